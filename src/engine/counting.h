@@ -1,0 +1,74 @@
+#pragma once
+// Counting: characters, words, and the occurrences of one word, over 8-bit text.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Class letter of a character: 'w' separator, 'g' glue (apostrophe, hyphen), 'l' letter.
+char charclass(unsigned char c);
+
+// Characters that are neither CR nor LF.
+std::uint64_t countchars(std::string_view text);
+
+// Maximal runs of non-separators; a lone apostrophe or hyphen followed by a separator is not
+// a word.
+std::uint64_t countwords(std::string_view text);
+
+// Occurrences of word by the skipping substring scan (or whole words when wholewords is set).
+std::uint64_t countword(std::string_view text, std::string_view word, bool matchcase,
+                        bool wholewords);
+
+// Words of the text equal to word.
+std::uint64_t countwholeword(std::string_view text, std::string_view word, bool matchcase);
+
+// The same counts over a text that arrives in pieces: feeding the pieces in order gives
+// exactly what the whole-text functions give on their concatenation, wherever the cuts fall.
+class CharWordCounter {
+public:
+  void feed(std::string_view chunk);
+  std::uint64_t chars() const { return chars_; }
+  std::uint64_t words() const;
+
+private:
+  std::uint64_t chars_ = 0;
+  std::uint64_t starts_ = 0;   // word starts seen
+  std::uint64_t lonely_ = 0;   // lone glue characters followed by a separator
+  std::uint64_t length_ = 0;   // characters fed so far
+  unsigned char prev1_ = 0;    // last character fed (valid when length_ >= 1)
+  unsigned char prev2_ = 0;    // the one before it (valid when length_ >= 2)
+};
+
+class WordOccurrenceCounter {
+public:
+  WordOccurrenceCounter(std::string_view word, bool matchcase, bool wholewords);
+  void feed(std::string_view chunk);
+  // The count for everything fed; call once, after the last piece.
+  std::uint64_t finish();
+
+private:
+  std::string word_;  // case-folded when !matchcase_
+  bool matchcase_;
+  bool wholewords_;
+  std::uint64_t count_ = 0;
+  std::uint64_t length_ = 0;
+  // substring scan
+  std::string tail_;             // last word_.size()-1 characters fed (folded as needed)
+  std::uint64_t next_ = 0;       // first position the scan may still compare
+  std::uint64_t lastmatch_ = UINT64_MAX;
+  // whole-word scan
+  std::uint64_t toklen_ = 0;     // length of the current token
+  bool tokequal_ = false;        // current token is still a prefix of word_
+  bool tokcountable_ = true;
+  bool sepflag_ = true;
+  unsigned char prev1_ = 0, prev2_ = 0;
+};
+
+// ASCII-only case folding (A-Z to a-z), the fold every case-insensitive comparison uses.
+inline unsigned char foldcase(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+std::string foldcase(std::string_view text);
+
+} // namespace engine

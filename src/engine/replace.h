@@ -1,0 +1,31 @@
+#pragma once
+// Sequence replacement: every occurrence of From, left to right and not overlapping, by To.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// matchcase false folds only A-Z for the comparison; copied text keeps its case.
+// An empty From leaves the text unchanged.
+std::string replaceseq(std::string_view text, std::string_view from, std::string_view to,
+                       bool matchcase);
+// The same, written into out (cleared first) so that a caller can reuse its buffer.
+void replaceseq(std::string_view text, std::string_view from, std::string_view to, bool matchcase,
+                std::string& out);
+
+// The same over a text that arrives in pieces; the output appended piece by piece, followed
+// by finish(), equals replaceseq() of the whole text.
+class SequenceReplacer {
+public:
+  SequenceReplacer(std::string_view from, std::string_view to, bool matchcase);
+  void feed(std::string_view chunk, std::string& out);
+  void finish(std::string& out);
+
+private:
+  std::string from_;  // folded when !matchcase_
+  std::string to_;
+  bool matchcase_;
+  std::string pending_;  // characters that may still begin a match
+};
+
+} // namespace engine

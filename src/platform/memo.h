@@ -1,0 +1,64 @@
+#pragma once
+// A text panel: Qt's plain-text editor seen as the 8-bit, CR LF edit control the program is
+// written against. The 8-bit text is kept up to date from the document's changes, so that
+// reading it costs nothing.
+#include <QPlainTextEdit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class TMemo : public QPlainTextEdit {
+  Q_OBJECT
+public:
+  explicit TMemo(QWidget* parent = nullptr);
+  ~TMemo() override;
+
+  int tag() const { return tag_; }
+  void setTag(int tag) { tag_ = tag; }
+
+  // The whole text, Windows-1252 with CR LF at each line break.
+  const std::string& text() const;
+  // Sets the whole text (a lone CR or LF becomes CR LF). Setting the text the panel already
+  // holds changes nothing and raises no change. One undo step.
+  void setText(std::string_view text);
+
+  // Selection in offsets of text(): a line break counts two.
+  std::int64_t selstart() const;
+  std::int64_t sellength() const;
+  std::string seltext() const;
+  void setselstart(std::int64_t start);   // collapses the selection there
+  void setsellength(std::int64_t length); // selects from selstart()
+  void replaceselection(std::string_view text);
+
+  void copytoclipboard();
+  void cuttoclipboard();
+  void pastefromclipboard();
+  void undoedit();
+  void selectalltext();
+
+  void setwordwrap(bool wrap); // wrapping on: vertical bar only; off: both bars
+  bool wordwrap() const;
+
+signals:
+  void changed();       // the text changed, by the user or the program
+  void mousereleased(); // a mouse button was released over the panel
+  void clicked();       // a click (press and release inside the panel); before mousereleased
+  void keyreleased();   // a key was released in the panel
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+private:
+  struct Model;
+  int tag_ = 0;
+  Model* model_; // owned; see memo.cpp
+};
+
+} // namespace platform

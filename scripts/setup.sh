@@ -3,7 +3,7 @@
 # Runs as root, or through sudo otherwise; does nothing when all is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
   libbenchmark-dev)
 if [ "${1:-}" = "--with-ui-tools" ]; then
   # for looking at the window under a virtual display

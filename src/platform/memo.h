@@ -2,6 +2,8 @@
 // A text panel: Qt's plain-text editor seen as the 8-bit, CR LF edit control the program is
 // written against. The 8-bit text is kept up to date from the document's changes, so that
 // reading it costs nothing.
+#include "engine/livecount.h"
+
 #include <QPlainTextEdit>
 #include <cstdint>
 #include <string>
@@ -18,8 +20,17 @@ public:
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
-  // The whole text, Windows-1252 with CR LF at each line break.
+  // The whole text, Windows-1252 with CR LF at each line break. Gathers the text into one
+  // piece: cheap when nothing changed since the last call; otherwise one copy of the text.
   const std::string& text() const;
+  // The same text without gathering it: the two pieces of the gap buffer. Valid until the
+  // next change or call of text().
+  engine::SplitText pieces() const;
+  std::int64_t length() const;
+  // The text's version: goes up by one with every change.
+  std::uint64_t serial() const;
+  // The change that led to the current version (pos, removed text, added length, serial).
+  const engine::TextEdit& lastedit() const;
   // Sets the whole text (a lone CR or LF becomes CR LF). Setting the text the panel already
   // holds changes nothing and raises no change. One undo step.
   void setText(std::string_view text);

@@ -1,0 +1,196 @@
+#include "cli/options.h"
+
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: lexitally-cli count [FILE...]\n"
+    "       lexitally-cli count --word WORD [--match-case] [--whole-words] [FILE...]\n"
+    "       lexitally-cli convert --from FROM --to TO [--ignore-case] [FILE]\n"
+    "       lexitally-cli --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "lexitally-cli: Lexitally's counting and conversion for scripts and pipes.\n"
+    "\n"
+    "Usage: lexitally-cli count [FILE...]\n"
+    "       lexitally-cli count --word WORD [--match-case] [--whole-words] [FILE...]\n"
+    "       lexitally-cli convert --from FROM --to TO [--ignore-case] [FILE]\n"
+    "       lexitally-cli --help | --version\n"
+    "\n"
+    "count                 Print for each input its characters, a tab, its words, a tab\n"
+    "                      and its name. Characters are all bytes except CR and LF. A word\n"
+    "                      is a run of bytes that are not separators (space, CR, LF,\n"
+    "                      !\"#()*+,./:;=?[\\]_{|}~ and the bytes 167 and 176); an\n"
+    "                      apostrophe or hyphen alone before a separator is not a word.\n"
+    "count --word WORD     Print for each input the occurrences of WORD, a tab and the\n"
+    "                      name, counted as Lexitally's Count command does: occurrences\n"
+    "                      inside longer words count, and the byte right after an\n"
+    "                      occurrence never starts the next one.\n"
+    "  --match-case        Tell A-Z from a-z (otherwise only these 26 letters fold).\n"
+    "  --whole-words       Count the words of the text that equal WORD.\n"
+    "convert               Write the input to standard output with every occurrence of\n"
+    "                      FROM replaced by TO, from left to right, without overlaps.\n"
+    "  --from FROM         The sequence to replace: one byte or more.\n"
+    "  --to TO             Its replacement; may be empty.\n"
+    "  --ignore-case       Let A-Z and a-z match each other; copied text keeps its case.\n"
+    "\n"
+    "In FROM and TO, \\r, \\n, \\t and \\\\ stand for carriage return, line feed, tab and one\n"
+    "backslash. A backslash before any other character stays a backslash: \\x is the two\n"
+    "characters \\ and x.\n"
+    "\n"
+    "Inputs are read as raw bytes, without newline translation. Without FILE, or for -,\n"
+    "standard input is read, and its line has no name. With two or more inputs a last\n"
+    "line gives the totals, named \"total\". Options and FILEs may come in any order after\n"
+    "the command; --OPTION=VALUE works as well as --OPTION VALUE; -- ends the options.\n"
+    "\n"
+    "Exit status: 0 on success; 1 when an input could not be read (the other inputs are\n"
+    "still counted) or the output could not be written; 2 for a wrong command line.\n";
+
+UsageError unknownoption(std::string_view arg) {
+  return {"unknown option '" + std::string(arg) + "'"};
+}
+
+} // namespace
+
+std::string_view usagetext() {
+  return kUsage;
+}
+std::string_view helptext() {
+  return kHelp;
+}
+
+std::string decodeescapes(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\' || i + 1 == text.size()) {
+      decoded.push_back(c);
+      continue;
+    }
+    switch (text[i + 1]) {
+    case 'r':
+      decoded.push_back('\r');
+      break;
+    case 'n':
+      decoded.push_back('\n');
+      break;
+    case 't':
+      decoded.push_back('\t');
+      break;
+    case '\\':
+      decoded.push_back('\\');
+      break;
+    default:
+      decoded.push_back('\\');
+      continue; // the next character is taken on its own
+    }
+    ++i;
+  }
+  return decoded;
+}
+
+std::variant<Options, UsageError> parseargs(std::span<const char* const> args) {
+  if (args.empty()) return UsageError{"missing command"};
+
+  Options options;
+  const std::string_view command = args[0];
+  if (command == "--help" || command == "-h") {
+    options.command = Command::help;
+    return options;
+  }
+  if (command == "--version") {
+    options.command = Command::version;
+    return options;
+  }
+  const bool convert = command == "convert";
+  if (!convert && command != "count") {
+    if (command.starts_with("-")) return unknownoption(command);
+    return UsageError{"unknown command '" + std::string(command) + "'"};
+  }
+
+  std::optional<std::string> word, from, to;
+  bool optionsended = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsended || arg == "-" || !arg.starts_with("-")) {
+      options.files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsended = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.command = Command::help;
+      return options;
+    }
+    if (arg == "--version") {
+      options.command = Command::version;
+      return options;
+    }
+
+    // --name=value and --name value are both accepted for the options that take a value.
+    std::string_view name = arg;
+    std::optional<std::string_view> inlinevalue;
+    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlinevalue = arg.substr(eq + 1);
+    }
+
+    std::optional<std::string>* target = nullptr;
+    bool* flag = nullptr;
+    if (!convert && name == "--word")
+      target = &word;
+    else if (convert && name == "--from")
+      target = &from;
+    else if (convert && name == "--to")
+      target = &to;
+    else if (!convert && name == "--match-case")
+      flag = &options.matchcase;
+    else if (!convert && name == "--whole-words")
+      flag = &options.wholewords;
+    else if (convert && name == "--ignore-case")
+      flag = &options.ignorecase;
+    else
+      return unknownoption(name);
+
+    if (flag != nullptr) {
+      if (inlinevalue) return UsageError{"option '" + std::string(name) + "' takes no value"};
+      *flag = true;
+    } else if (inlinevalue) {
+      *target = std::string(*inlinevalue);
+    } else if (i + 1 < args.size()) {
+      *target = std::string(args[++i]);
+    } else {
+      return UsageError{"option '" + std::string(name) + "' needs an argument"};
+    }
+  }
+
+  if (!convert) {
+    if (!word) {
+      if (options.matchcase || options.wholewords)
+        return UsageError{"--match-case and --whole-words need --word"};
+      options.command = Command::count;
+      return options;
+    }
+    if (word->empty()) return UsageError{"WORD must not be empty"};
+    options.command = Command::countword;
+    options.word = std::move(*word);
+    return options;
+  }
+
+  if (!from) return UsageError{"missing --from"};
+  if (!to) return UsageError{"missing --to"};
+  options.from = decodeescapes(*from);
+  options.to = decodeescapes(*to);
+  if (options.from.empty()) return UsageError{"FROM must not be empty"};
+  if (options.files.size() > 1) return UsageError{"convert takes at most one FILE"};
+  options.command = Command::convert;
+  return options;
+}
+
+} // namespace cli

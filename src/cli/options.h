@@ -1,0 +1,42 @@
+#pragma once
+// The command line of lexitally-cli: what to do, with which options, on which inputs.
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace cli {
+
+enum class Command { help, version, count, countword, convert };
+
+struct Options {
+  Command command = Command::help;
+  // count --word
+  std::string word;
+  bool matchcase = false;
+  bool wholewords = false;
+  // convert; from and to hold the bytes after escape decoding
+  std::string from;
+  std::string to;
+  bool ignorecase = false;
+  // The inputs in the order given; "-" is standard input. Empty means standard input alone.
+  std::vector<std::string> files;
+};
+
+// Why a command line was refused, in one line (no program name, no newline).
+struct UsageError {
+  std::string reason;
+};
+
+// args excludes the program name.
+std::variant<Options, UsageError> parseargs(std::span<const char* const> args);
+
+// \r, \n, \t and \\ become CR, LF, tab and one backslash; a backslash before any other
+// character, or at the end, stays as it is.
+std::string decodeescapes(std::string_view text);
+
+std::string_view usagetext();
+std::string_view helptext();
+
+} // namespace cli

@@ -1,61 +1,47 @@
 #include "engine/counting.h"
 
-#include <array>
+#include "engine/detail/kernels.h"
 
 namespace engine {
 
-namespace {
-
-constexpr std::array<bool, 256> makeseparators() {
-  std::array<bool, 256> table{};
-  for (int c : {10, 13, 32, 33, 34, 35, 40, 41, 42, 43, 44, 46, 47, 58, 59, 61, 63, 91, 92, 93,
-                95, 123, 124, 125, 126, 167, 176})
-    table[static_cast<std::size_t>(c)] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kSeparator = makeseparators();
-
-inline bool issep(unsigned char c) { return kSeparator[c]; }
-inline bool isglue(unsigned char c) { return c == '\'' || c == '-'; }
-
-} // namespace
+using detail::bytes;
+using detail::kernels;
 
 char charclass(unsigned char c) {
-  if (isglue(c)) return 'g';
-  if (issep(c)) return 'w';
+  if (detail::isglue(c)) return 'g';
+  if (detail::issep(c)) return 'w';
   return 'l';
 }
 
 std::string foldcase(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) c = static_cast<char>(foldcase(static_cast<unsigned char>(c)));
+  for (char& c : folded)
+    c = static_cast<char>(foldcase(static_cast<unsigned char>(c)));
   return folded;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 void CharWordCounter::feed(std::string_view chunk) {
-  for (char ch : chunk) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c != '\r' && c != '\n') ++chars_;
-    if (issep(c)) {
-      // "wgw": a glue character alone between separators (or the start) is not a word.
-      if (length_ >= 1 && isglue(prev1_) && (length_ == 1 || issep(prev2_))) ++lonely_;
-    } else if (length_ == 0 || issep(prev1_)) {
-      ++starts_;
-    }
-    prev2_ = prev1_;
-    prev1_ = c;
-    ++length_;
-  }
+  detail::CharWordState state;
+  state.sep1 = sep1_;
+  state.sep2 = sep2_;
+  state.glue1 = glue1_;
+  kernels().charword(bytes(chunk), chunk.size(), state);
+  chars_ += chunk.size() - state.crlf;
+  starts_ += state.starts;
+  lonely_ += state.lonely;
+  sep1_ = state.sep1;
+  sep2_ = state.sep2;
+  glue1_ = state.glue1;
 }
 
-std::uint64_t CharWordCounter::words() const { return starts_ - lonely_; }
+std::uint64_t CharWordCounter::words() const {
+  return starts_ - lonely_;
+}
 
 std::uint64_t countchars(std::string_view text) {
-  CharWordCounter counter;
-  counter.feed(text);
-  return counter.chars();
+  return text.size() - kernels().crlf(bytes(text), text.size());
 }
 
 std::uint64_t countwords(std::string_view text) {
@@ -66,52 +52,65 @@ std::uint64_t countwords(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------
 
-WordOccurrenceCounter::WordOccurrenceCounter(std::string_view word, bool matchcase,
-                                             bool wholewords)
+WordOccurrenceCounter::WordOccurrenceCounter(std::string_view word, bool matchcase, bool wholewords)
     : word_(matchcase ? std::string(word) : foldcase(word)), matchcase_(matchcase),
       wholewords_(wholewords) {}
 
+// Both scans keep the last few characters fed: the starts that cannot be decided yet, because
+// the characters they need (the word's length, and for whole words one more) have not all
+// arrived. Those are compared first, over the seam, when the next piece comes.
 void WordOccurrenceCounter::feed(std::string_view chunk) {
   const std::size_t m = word_.size();
-  if (m == 0) {
+  if (m == 0 || chunk.empty()) {
     length_ += chunk.size();
     return;
   }
-  for (char ch : chunk) {
-    auto c = static_cast<unsigned char>(ch);
-    if (!matchcase_) c = foldcase(c);
-    const std::uint64_t i = length_;
+  const detail::Needle needle(word_, matchcase_);
+  const detail::Kernels& k = kernels();
+  const std::size_t keep = wholewords_ ? m : m - 1;
+  if (!tail_.empty()) {
+    seam_.assign(tail_);
+    seam_.append(chunk.substr(0, keep));
     if (wholewords_) {
-      if (issep(c)) {
-        if (i >= 1 && isglue(prev1_) && (i == 1 || issep(prev2_))) tokcountable_ = false;
-        sepflag_ = true;
-      } else if (sepflag_) {
-        if (toklen_ == m && tokequal_ && tokcountable_) ++count_;
-        toklen_ = 1;
-        tokequal_ = static_cast<unsigned char>(word_[0]) == c;
-        tokcountable_ = true;
-        sepflag_ = false;
-      } else {
-        tokequal_ = tokequal_ && toklen_ < m && static_cast<unsigned char>(word_[toklen_]) == c;
-        ++toklen_;
-      }
-      prev2_ = prev1_;
-      prev1_ = c;
+      count_ += k.whole(bytes(seam_), seam_.size(), needle, tailprevsep_, false);
     } else {
-      // The piece starting at s = i - m + 1 is complete now; the scan compares it when it has
-      // reached s, i.e. when no earlier match reaches past it.
-      tail_.push_back(static_cast<char>(c));
-      if (tail_.size() > m) tail_.erase(0, 1);
-      if (i + 1 >= m) {
-        const std::uint64_t s = i + 1 - m;
-        if (s >= next_ && tail_ == word_) {
-          ++count_;
-          lastmatch_ = s;
-          next_ = s + m + 1; // the character right behind a match is never compared
-        }
-      }
+      detail::ScanState st{count_, next_, lastmatch_};
+      k.scan(bytes(seam_), seam_.size(), needle, length_ - tail_.size(), st);
+      count_ = st.count;
+      next_ = st.next;
+      lastmatch_ = st.lastmatch;
     }
-    ++length_;
+  }
+  if (chunk.size() > keep) {
+    if (wholewords_) {
+      const bool prevsep = tail_.empty() ? length_ == 0 || tailprevsep_
+                                         : detail::issep(static_cast<unsigned char>(tail_.back()));
+      count_ += k.whole(bytes(chunk), chunk.size(), needle, prevsep, false);
+    } else {
+      detail::ScanState st{count_, next_, lastmatch_};
+      k.scan(bytes(chunk), chunk.size(), needle, length_, st);
+      count_ = st.count;
+      next_ = st.next;
+      lastmatch_ = st.lastmatch;
+    }
+  }
+  // Keep the last `keep` characters of everything fed, and whether the one before them is a
+  // separator (or the start of the text).
+  length_ += chunk.size();
+  if (chunk.size() >= keep) {
+    const std::size_t from = chunk.size() - keep;
+    tailprevsep_ = from == 0
+                       ? (tail_.empty() ? length_ == chunk.size() || tailprevsep_
+                                        : detail::issep(static_cast<unsigned char>(tail_.back())))
+                       : detail::issep(static_cast<unsigned char>(chunk[from - 1]));
+    tail_.assign(chunk.substr(from));
+  } else {
+    tail_.append(chunk);
+    if (tail_.size() > keep) {
+      const std::size_t drop = tail_.size() - keep;
+      tailprevsep_ = detail::issep(static_cast<unsigned char>(tail_[drop - 1]));
+      tail_.erase(0, drop);
+    }
   }
 }
 
@@ -119,8 +118,9 @@ std::uint64_t WordOccurrenceCounter::finish() {
   const std::size_t m = word_.size();
   if (m == 0 || length_ == 0) return 0;
   if (wholewords_) {
-    if (toklen_ == m && tokequal_ && tokcountable_) ++count_;
-    toklen_ = 0;
+    const detail::Needle needle(word_, matchcase_);
+    count_ += kernels().whole(bytes(tail_), tail_.size(), needle, tailprevsep_, true);
+    tail_.clear();
   } else if (m == 1 && length_ >= 2 && lastmatch_ == length_ - 1) {
     // The last position of a text of two or more characters is never a starting position.
     --count_;
@@ -129,16 +129,20 @@ std::uint64_t WordOccurrenceCounter::finish() {
 }
 
 std::uint64_t countwholeword(std::string_view text, std::string_view word, bool matchcase) {
-  WordOccurrenceCounter counter(word, matchcase, true);
-  counter.feed(text);
-  return counter.finish();
+  if (word.empty() || text.empty()) return 0;
+  const detail::Needle needle(word, matchcase);
+  return kernels().whole(bytes(text), text.size(), needle, true, true);
 }
 
 std::uint64_t countword(std::string_view text, std::string_view word, bool matchcase,
                         bool wholewords) {
-  WordOccurrenceCounter counter(word, matchcase, wholewords);
-  counter.feed(text);
-  return counter.finish();
+  if (word.empty()) return 0;
+  if (wholewords) return countwholeword(text, word, matchcase);
+  const detail::Needle needle(word, matchcase);
+  detail::ScanState st;
+  kernels().scan(bytes(text), text.size(), needle, 0, st);
+  if (needle.word.size() == 1 && text.size() >= 2 && st.lastmatch == text.size() - 1) --st.count;
+  return st.count;
 }
 
 } // namespace engine

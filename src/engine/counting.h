@@ -33,11 +33,13 @@ public:
 
 private:
   std::uint64_t chars_ = 0;
-  std::uint64_t starts_ = 0;   // word starts seen
-  std::uint64_t lonely_ = 0;   // lone glue characters followed by a separator
-  std::uint64_t length_ = 0;   // characters fed so far
-  unsigned char prev1_ = 0;    // last character fed (valid when length_ >= 1)
-  unsigned char prev2_ = 0;    // the one before it (valid when length_ >= 2)
+  std::uint64_t starts_ = 0; // word starts seen
+  std::uint64_t lonely_ = 0; // lone glue characters followed by a separator
+  // The last two characters fed: separator or glue (before the first, the start of the text
+  // counts as a separator).
+  bool sep1_ = true;
+  bool sep2_ = true;
+  bool glue1_ = false;
 };
 
 class WordOccurrenceCounter {
@@ -48,21 +50,20 @@ public:
   std::uint64_t finish();
 
 private:
-  std::string word_;  // case-folded when !matchcase_
+  std::string word_; // case-folded when !matchcase_
   bool matchcase_;
   bool wholewords_;
   std::uint64_t count_ = 0;
-  std::uint64_t length_ = 0;
+  std::uint64_t length_ = 0; // characters fed so far
+  // The last characters fed whose starts cannot be decided yet (the word's length less one
+  // for the substring scan, the word's length for whole words), and whether the character
+  // before them is a separator or the start of the text.
+  std::string tail_;
+  bool tailprevsep_ = true;
+  std::string seam_; // the tail joined to the beginning of the next piece
   // substring scan
-  std::string tail_;             // last word_.size()-1 characters fed (folded as needed)
-  std::uint64_t next_ = 0;       // first position the scan may still compare
+  std::uint64_t next_ = 0; // first position the scan may still compare
   std::uint64_t lastmatch_ = UINT64_MAX;
-  // whole-word scan
-  std::uint64_t toklen_ = 0;     // length of the current token
-  bool tokequal_ = false;        // current token is still a prefix of word_
-  bool tokcountable_ = true;
-  bool sepflag_ = true;
-  unsigned char prev1_ = 0, prev2_ = 0;
 };
 
 // ASCII-only case folding (A-Z to a-z), the fold every case-insensitive comparison uses.

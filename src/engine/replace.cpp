@@ -1,43 +1,45 @@
 #include "engine/replace.h"
 
 #include "engine/counting.h"
+#include "engine/detail/kernels.h"
 
 namespace engine {
 
-namespace {
-
-bool matches(std::string_view piece, std::string_view from, bool matchcase) {
-  if (matchcase) return piece == from;
-  for (std::size_t k = 0; k < from.size(); ++k)
-    if (foldcase(static_cast<unsigned char>(piece[k])) != static_cast<unsigned char>(from[k]))
-      return false;
-  return true;
-}
-
-} // namespace
+using detail::bytes;
+using detail::kernels;
 
 SequenceReplacer::SequenceReplacer(std::string_view from, std::string_view to, bool matchcase)
     : from_(matchcase ? std::string(from) : foldcase(from)), to_(to), matchcase_(matchcase) {}
 
+// pending_ holds the last characters fed that may still begin a match, fewer than From's
+// length. They are joined to the beginning of the next piece so that a match across the cut
+// is found exactly as in the whole text.
 void SequenceReplacer::feed(std::string_view chunk, std::string& out) {
   const std::size_t m = from_.size();
   if (m == 0) {
     out.append(chunk);
     return;
   }
-  std::string buffer = pending_;
-  buffer.append(chunk);
-  std::size_t i = 0;
-  while (i + m <= buffer.size()) {
-    if (matches(std::string_view(buffer).substr(i, m), from_, matchcase_)) {
-      out += to_;
-      i += m;
-    } else {
-      out += buffer[i];
-      ++i;
+  const detail::Needle needle(from_, matchcase_);
+  const detail::Kernels& k = kernels();
+  std::size_t skip = 0;
+  if (!pending_.empty()) {
+    const std::size_t t = pending_.size();
+    seam_.assign(pending_);
+    seam_.append(chunk.substr(0, m - 1));
+    const std::size_t used = k.replace(bytes(seam_), seam_.size(), needle, to_, out);
+    if (chunk.size() < m - 1) {
+      pending_.assign(seam_, used);
+      return;
     }
+    // Every start inside the pending characters is settled now; a match may have reached
+    // into the piece.
+    skip = used - t;
+    pending_.clear();
   }
-  pending_.assign(buffer, i);
+  const std::string_view rest = chunk.substr(skip);
+  const std::size_t used = k.replace(bytes(rest), rest.size(), needle, to_, out);
+  pending_.assign(rest.substr(used));
 }
 
 void SequenceReplacer::finish(std::string& out) {
@@ -48,9 +50,15 @@ void SequenceReplacer::finish(std::string& out) {
 void replaceseq(std::string_view text, std::string_view from, std::string_view to, bool matchcase,
                 std::string& out) {
   out.clear();
-  SequenceReplacer replacer(from, to, matchcase);
-  replacer.feed(text, out);
-  replacer.finish(out);
+  // An empty From would match everywhere and drop the text; there is nothing to replace.
+  if (from.empty() || text.size() < from.size()) {
+    out.assign(text);
+    return;
+  }
+  const detail::Needle needle(from, matchcase);
+  out.reserve(to.size() <= from.size() ? text.size() : text.size() + text.size() / 8);
+  const std::size_t used = kernels().replace(bytes(text), text.size(), needle, to, out);
+  out.append(text.substr(used));
 }
 
 std::string replaceseq(std::string_view text, std::string_view from, std::string_view to,

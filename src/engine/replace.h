@@ -22,10 +22,11 @@ public:
   void finish(std::string& out);
 
 private:
-  std::string from_;  // folded when !matchcase_
+  std::string from_; // folded when !matchcase_
   std::string to_;
   bool matchcase_;
-  std::string pending_;  // characters that may still begin a match
+  std::string pending_; // characters that may still begin a match
+  std::string seam_;    // pending_ joined to the beginning of the next piece
 };
 
 } // namespace engine

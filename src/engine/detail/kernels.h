@@ -1,0 +1,140 @@
+#pragma once
+// Block kernels behind the counting and replacement functions. Each kernel exists once per
+// instruction set (portable C++, SSSE3, AVX2); the best one the processor runs is chosen on
+// first use. Internal to the engine; tests reach in to force each level.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine::detail {
+
+// Class bits of a byte: the one table every scalar path consults.
+inline constexpr unsigned char kSepBit = 1;
+inline constexpr unsigned char kGlueBit = 2;
+
+constexpr std::array<unsigned char, 256> makeclasses() {
+  std::array<unsigned char, 256> table{};
+  for (int c : {10, 13, 32, 33, 34, 35, 40, 41,  42,  43,  44,  46,  47, 58,
+                59, 61, 63, 91, 92, 93, 95, 123, 124, 125, 126, 167, 176})
+    table[static_cast<std::size_t>(c)] = kSepBit;
+  table['\''] = kGlueBit;
+  table['-'] = kGlueBit;
+  return table;
+}
+inline constexpr std::array<unsigned char, 256> kClass = makeclasses();
+
+inline bool issep(unsigned char c) {
+  return kClass[c] & kSepBit;
+}
+inline bool isglue(unsigned char c) {
+  return kClass[c] & kGlueBit;
+}
+inline unsigned char fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// Nibble tables for the byte-shuffle classification: for a byte with low nibble l and high
+// nibble h, lo[l] & hi[h] has bit 7 set for glue and some of bits 0-6 set for a separator.
+// Every high nibble that holds separators gets a bit of its own, whose low-nibble set is
+// exactly that nibble's separators; glue only occurs under high nibble 2. The bits are given
+// from 6 downwards, so high nibble 0, whose only separators are LF and CR, owns bit 6: a line
+// break test for free.
+struct NibbleTables {
+  std::array<unsigned char, 16> lo{};
+  std::array<unsigned char, 16> hi{};
+};
+constexpr NibbleTables makenibbles() {
+  NibbleTables t;
+  int bit = 6;
+  for (int h = 0; h < 16; ++h) {
+    bool any = false;
+    for (int l = 0; l < 16; ++l)
+      any = any || (kClass[static_cast<std::size_t>(h * 16 + l)] & kSepBit);
+    if (!any) continue;
+    const auto b = static_cast<unsigned char>(1u << bit--);
+    t.hi[static_cast<std::size_t>(h)] |= b;
+    for (int l = 0; l < 16; ++l)
+      if (kClass[static_cast<std::size_t>(h * 16 + l)] & kSepBit)
+        t.lo[static_cast<std::size_t>(l)] |= b;
+  }
+  t.hi[2] |= 0x80;
+  t.lo['\'' & 15] |= 0x80;
+  t.lo['-' & 15] |= 0x80;
+  return t;
+}
+inline constexpr NibbleTables kNibbles = makenibbles();
+
+constexpr bool nibblesexact() {
+  for (int c = 0; c < 256; ++c) {
+    const unsigned r = kNibbles.lo[static_cast<std::size_t>(c & 15)] &
+                       kNibbles.hi[static_cast<std::size_t>(c >> 4)];
+    const auto cls = kClass[static_cast<std::size_t>(c)];
+    if (((r & 0x7F) != 0) != ((cls & kSepBit) != 0)) return false;
+    if (((r & 0x80) != 0) != ((cls & kGlueBit) != 0)) return false;
+    if (((r & 0x40) != 0) != (c == '\r' || c == '\n')) return false;
+  }
+  return true;
+}
+static_assert(nibblesexact(), "nibble tables must reproduce the class table");
+
+// Word-count state carried from one piece of text to the next.
+struct CharWordState {
+  std::uint64_t crlf = 0;   // CR and LF seen
+  std::uint64_t starts = 0; // word starts seen
+  std::uint64_t lonely = 0; // lone glue characters with a separator right after
+  bool sep1 = true;         // the previous character is a separator, or there is none
+  bool sep2 = true;         // the same for the character before that
+  bool glue1 = false;       // the previous character is glue
+};
+
+// A word prepared for searching: folded when matching without case, with the two byte values
+// its first and last characters match.
+struct Needle {
+  Needle(std::string_view text, bool matchcase);
+  std::string word;
+  bool matchcase;
+  unsigned char first, firstalt, second, secondalt, last, lastalt;
+  bool hassep = false;   // can never be a whole word
+  bool loneglue = false; // a single apostrophe or hyphen
+};
+
+// Position of the skipping substring scan, in absolute text positions.
+struct ScanState {
+  std::uint64_t count = 0;
+  std::uint64_t next = 0; // first start the scan may still compare
+  std::uint64_t lastmatch = UINT64_MAX;
+};
+
+struct Kernels {
+  void (*charword)(const unsigned char* p, std::size_t n, CharWordState& state);
+  std::uint64_t (*crlf)(const unsigned char* p, std::size_t n);
+  // Compares every start s with s + m <= n (absolute position base + s) that the scan reaches.
+  void (*scan)(const unsigned char* p, std::size_t n, const Needle& word, std::uint64_t base,
+               ScanState& state);
+  // Whole words starting at s with s + m < n; with atend also the one ending at n. prevsep:
+  // the character before p[0] is a separator or the start of the text.
+  std::uint64_t (*whole)(const unsigned char* p, std::size_t n, const Needle& word, bool prevsep,
+                         bool atend);
+  // Appends p with matches replaced, up to the point from which a match could still begin
+  // beyond n; returns the number of characters consumed (at least n - m + 1 when n >= m).
+  std::size_t (*replace)(const unsigned char* p, std::size_t n, const Needle& from,
+                         std::string_view to, std::string& out);
+};
+
+enum class Level { portable = 0, ssse3 = 1, avx2 = 2 };
+
+Level supportedlevel();
+Level activelevel();
+// Selects the kernels of a level; returns false (and changes nothing) when the processor
+// lacks it. For tests and benchmarks.
+bool setlevel(Level level);
+const char* levelname(Level level);
+const Kernels& kernels();
+
+inline const unsigned char* bytes(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+} // namespace engine::detail

@@ -1,0 +1,282 @@
+// The block kernels for each instruction set and the choice between them at run time.
+#include "engine/detail/kernels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define LEXITALLY_X86 1
+#include <immintrin.h>
+#endif
+
+namespace engine::detail {
+
+Needle::Needle(std::string_view text, bool mc) : word(text), matchcase(mc) {
+  if (!matchcase)
+    for (char& c : word)
+      c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+  const auto upper = [this](unsigned char c) {
+    return (!matchcase && c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+  };
+  first = word.empty() ? 0 : static_cast<unsigned char>(word.front());
+  second = word.size() < 2 ? 0 : static_cast<unsigned char>(word[1]);
+  last = word.empty() ? 0 : static_cast<unsigned char>(word.back());
+  firstalt = upper(first);
+  secondalt = upper(second);
+  lastalt = upper(last);
+  for (char c : word)
+    hassep = hassep || issep(static_cast<unsigned char>(c));
+  loneglue = word.size() == 1 && isglue(first);
+}
+
+// --- Portable C++ -----------------------------------------------------------------------------
+namespace portable {
+
+struct Block {
+  const unsigned char* p;
+};
+static inline Block load(const unsigned char* p) {
+  return {p};
+}
+static inline std::uint64_t eq(const Block& b, unsigned char c) {
+  std::uint64_t m = 0;
+  for (int k = 0; k < 64; ++k)
+    m |= static_cast<std::uint64_t>(b.p[k] == c) << k;
+  return m;
+}
+static inline void classify(const Block& b, std::uint64_t& sep, std::uint64_t& glue) {
+  sep = 0;
+  glue = 0;
+  for (int k = 0; k < 64; ++k) {
+    const unsigned cls = kClass[b.p[k]];
+    sep |= static_cast<std::uint64_t>(cls & kSepBit) << k;
+    glue |= static_cast<std::uint64_t>((cls & kGlueBit) >> 1) << k;
+  }
+}
+static inline std::uint64_t linebreaks(const Block& b) {
+  return eq(b, '\r') | eq(b, '\n');
+}
+static inline unsigned popcnt(std::uint64_t x) {
+  return static_cast<unsigned>(std::popcount(x));
+}
+static inline unsigned ctz(std::uint64_t x) {
+  return static_cast<unsigned>(std::countr_zero(x));
+}
+
+#include "engine/detail/kernels_body.inc"
+
+} // namespace portable
+
+#ifdef LEXITALLY_X86
+
+#define LEXITALLY_INLINE static inline __attribute__((always_inline))
+
+// --- SSSE3 --------------------------------------------------------------------------------------
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("ssse3,popcnt")
+#endif
+namespace ssse3 {
+
+struct Block {
+  __m128i v[4];
+};
+LEXITALLY_INLINE Block load(const unsigned char* p) {
+  Block b;
+  for (int k = 0; k < 4; ++k)
+    b.v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+  return b;
+}
+LEXITALLY_INLINE std::uint64_t join(int m0, int m1, int m2, int m3) {
+  return static_cast<std::uint64_t>(static_cast<std::uint16_t>(m0)) |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(m1)) << 16 |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(m2)) << 32 |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(m3)) << 48;
+}
+LEXITALLY_INLINE std::uint64_t eq(const Block& b, unsigned char c) {
+  const __m128i x = _mm_set1_epi8(static_cast<char>(c));
+  return join(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(b.v[0], x)), _mm_movemask_epi8(_mm_cmpeq_epi8(b.v[1], x)),
+      _mm_movemask_epi8(_mm_cmpeq_epi8(b.v[2], x)), _mm_movemask_epi8(_mm_cmpeq_epi8(b.v[3], x)));
+}
+// Class bits of 16 bytes: bit 7 glue, bits 0-6 separator.
+LEXITALLY_INLINE __m128i classbits(__m128i x) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.lo.data()));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.hi.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  return _mm_and_si128(_mm_shuffle_epi8(lo, _mm_and_si128(x, nibble)),
+                       _mm_shuffle_epi8(hi, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
+}
+LEXITALLY_INLINE void classify(const Block& b, std::uint64_t& sep, std::uint64_t& glue) {
+  const __m128i sepbits = _mm_set1_epi8(0x7F);
+  const __m128i zero = _mm_setzero_si128();
+  int g[4], s[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m128i r = classbits(b.v[k]);
+    g[k] = _mm_movemask_epi8(r);
+    s[k] = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(r, sepbits), zero));
+  }
+  glue = join(g[0], g[1], g[2], g[3]);
+  sep = ~join(s[0], s[1], s[2], s[3]);
+}
+LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
+  // Bit 6 of the class bits moved to bit 7 of each byte.
+  return join(_mm_movemask_epi8(_mm_slli_epi16(classbits(b.v[0]), 1)),
+              _mm_movemask_epi8(_mm_slli_epi16(classbits(b.v[1]), 1)),
+              _mm_movemask_epi8(_mm_slli_epi16(classbits(b.v[2]), 1)),
+              _mm_movemask_epi8(_mm_slli_epi16(classbits(b.v[3]), 1)));
+}
+LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
+  return static_cast<unsigned>(__builtin_popcountll(x));
+}
+LEXITALLY_INLINE unsigned ctz(std::uint64_t x) {
+  return static_cast<unsigned>(__builtin_ctzll(x));
+}
+
+#include "engine/detail/kernels_body.inc"
+
+} // namespace ssse3
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// --- AVX2 ---------------------------------------------------------------------------------------
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+#endif
+namespace avx2 {
+
+struct Block {
+  __m256i v[2];
+};
+LEXITALLY_INLINE Block load(const unsigned char* p) {
+  return {{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))}};
+}
+LEXITALLY_INLINE std::uint64_t join(int m0, int m1) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(m0)) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(m1)) << 32;
+}
+LEXITALLY_INLINE std::uint64_t eq(const Block& b, unsigned char c) {
+  const __m256i x = _mm256_set1_epi8(static_cast<char>(c));
+  return join(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b.v[0], x)),
+              _mm256_movemask_epi8(_mm256_cmpeq_epi8(b.v[1], x)));
+}
+LEXITALLY_INLINE __m256i classbits(__m256i x) {
+  const __m256i lo = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.lo.data())));
+  const __m256i hi = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.hi.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(lo, _mm256_and_si256(x, nibble)),
+      _mm256_shuffle_epi8(hi, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+}
+LEXITALLY_INLINE void classify(const Block& b, std::uint64_t& sep, std::uint64_t& glue) {
+  const __m256i sepbits = _mm256_set1_epi8(0x7F);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i r0 = classbits(b.v[0]);
+  const __m256i r1 = classbits(b.v[1]);
+  glue = join(_mm256_movemask_epi8(r0), _mm256_movemask_epi8(r1));
+  sep = ~join(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(r0, sepbits), zero)),
+              _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(r1, sepbits), zero)));
+}
+LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
+  // Bit 6 of the class bits moved to bit 7 of each byte.
+  return join(_mm256_movemask_epi8(_mm256_slli_epi16(classbits(b.v[0]), 1)),
+              _mm256_movemask_epi8(_mm256_slli_epi16(classbits(b.v[1]), 1)));
+}
+LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
+  return static_cast<unsigned>(__builtin_popcountll(x));
+}
+LEXITALLY_INLINE unsigned ctz(std::uint64_t x) {
+  return static_cast<unsigned>(__builtin_ctzll(x));
+}
+
+#include "engine/detail/kernels_body.inc"
+
+} // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif // LEXITALLY_X86
+
+// --- Choice at run time -------------------------------------------------------------------------
+
+Level supportedlevel() {
+#ifdef LEXITALLY_X86
+  static const Level best = [] {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("popcnt")) return Level::portable;
+    if (__builtin_cpu_supports("avx2")) return Level::avx2;
+    if (__builtin_cpu_supports("ssse3")) return Level::ssse3;
+    return Level::portable;
+  }();
+  return best;
+#else
+  return Level::portable;
+#endif
+}
+
+namespace {
+
+const Kernels* kernelsof(Level level) {
+  switch (level) {
+#ifdef LEXITALLY_X86
+  case Level::avx2:
+    return &avx2::kKernels;
+  case Level::ssse3:
+    return &ssse3::kKernels;
+#endif
+  default:
+    return &portable::kKernels;
+  }
+}
+
+std::atomic<int> gActive{-1};
+
+} // namespace
+
+Level activelevel() {
+  int level = gActive.load(std::memory_order_relaxed);
+  if (level < 0) {
+    level = static_cast<int>(supportedlevel());
+    gActive.store(level, std::memory_order_relaxed);
+  }
+  return static_cast<Level>(level);
+}
+
+bool setlevel(Level level) {
+  if (static_cast<int>(level) > static_cast<int>(supportedlevel())) return false;
+  gActive.store(static_cast<int>(level), std::memory_order_relaxed);
+  return true;
+}
+
+const char* levelname(Level level) {
+  switch (level) {
+  case Level::avx2:
+    return "avx2";
+  case Level::ssse3:
+    return "ssse3";
+  default:
+    return "portable";
+  }
+}
+
+const Kernels& kernels() {
+  return *kernelsof(activelevel());
+}
+
+} // namespace engine::detail

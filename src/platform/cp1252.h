@@ -24,6 +24,13 @@ std::string paneltext(QStringView document);
 // 8-bit text to the text an editor is set with: CR LF, a lone CR and a lone LF are all one
 // line break, written as '\n'.
 QString editortext(std::string_view text);
+// The same into out, reusing its memory.
+void editortext(std::string_view text, QString& out);
+
+// 8-bit text with every line break (CR LF, a lone CR, a lone LF) written as CR LF. Appends to
+// out and returns the number of bytes appended.
+std::size_t appendcrlf(std::string_view text, std::string& out);
+std::string crlftext(std::string_view text);
 
 // 8-bit text to a QString for labels and messages (no line-break translation).
 QString fromcp1252(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include <QPlainTextEdit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ public:
   std::uint64_t serial() const;
   // The change that led to the current version (pos, removed text, added length, serial).
   const engine::TextEdit& lastedit() const;
+  // How often the panel had to read its whole document because a change report did not fit
+  // its model. Stays 0 while the model follows the edits (a check for tests and benchmarks).
+  std::uint64_t fullreads() const;
   // Sets the whole text (a lone CR or LF becomes CR LF). Setting the text the panel already
   // holds changes nothing and raises no change. One undo step.
   void setText(std::string_view text);
@@ -65,11 +69,22 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
+  // The clipboard and drags get the characters as the panel holds them (Qt's own copy would
+  // turn a no-break space into a space).
+  QMimeData* createMimeDataFromSelection() const override;
 
 private:
   struct Model;
+  // An editor position to an offset of text() and back (a break is one position, two bytes).
+  std::int64_t offsetat(int position) const;
+  int positionof(std::int64_t offset) const;
+  // Brings the model up to date with a change the document reported; false when the report
+  // does not fit the model, and then resync() reads the whole document.
+  bool follow(int position, int added);
+  void resync();
+
   int tag_ = 0;
-  Model* model_; // owned; see memo.cpp
+  std::unique_ptr<Model> model_; // see memo.cpp
 };
 
 } // namespace platform

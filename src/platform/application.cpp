@@ -1,0 +1,77 @@
+#include "platform/application.h"
+
+#include "platform/cp1252.h"
+
+#include <QMessageBox>
+#include <QStringDecoder>
+#include <QThread>
+#include <exception>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+QString& programfileoverride() {
+  static QString path;
+  return path;
+}
+
+// Error texts are bytes: file names in them are UTF-8 here, the panels' own text is
+// Windows-1252. Whatever is not valid UTF-8 is taken as Windows-1252.
+QString errortext(std::string_view what) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(QByteArrayView(what.data(), static_cast<qsizetype>(what.size())));
+  if (utf8.hasError()) text = fromcp1252(what);
+  return text;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Only the name: a display name would be appended to every window caption by the desktop.
+  setApplicationName(QStringLiteral("Lexitally"));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  // A command's error ends that command only: show it and let the event loop go on.
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    showerror(errortext(error.what()));
+  } catch (...) {
+    showerror(QStringLiteral("Unknown error"));
+  }
+  return false;
+}
+
+void showerror(const QString& text) {
+  // The box ends the text with a full stop, unless it already ends a sentence of its own.
+  QString shown = text;
+  if (!shown.endsWith(u'.') && !shown.endsWith(u'!') && !shown.endsWith(u'?')) shown += u'.';
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Lexitally"), shown, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+QString programfile() {
+  const QString& path = programfileoverride();
+  return path.isEmpty() ? QCoreApplication::applicationFilePath() : path;
+}
+
+void setprogramfile(const QString& path) {
+  programfileoverride() = path;
+}
+
+void requestexit() {
+  if (QThread::currentThread()->loopLevel() > 0) {
+    QCoreApplication::exit(0);
+    return;
+  }
+  // Before the loop runs exit() does nothing; this call waits in the queue for the loop.
+  QMetaObject::invokeMethod(
+      qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+} // namespace platform

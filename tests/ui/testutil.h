@@ -1,0 +1,81 @@
+#pragma once
+// Helpers for the window tests: driving modal boxes without ever hanging, and a temporary
+// program folder so that no test writes beside a real binary or into the source tree.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace testutil {
+
+// Arms a poll for the next modal widget: once one shows, `act` runs on it (inspect it, click a
+// button, type). Whatever modal widget is still open after the deadline is rejected, so that a
+// test that expected no box, or a box that ignores `act`, fails instead of hanging.
+class ModalDriver {
+public:
+  explicit ModalDriver(std::function<void(QWidget*)> act, int deadlinems = 5000)
+      : act_(std::move(act)), deadline_(deadlinems) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    clock_.start();
+    timer_.start();
+  }
+  ~ModalDriver() { timer_.stop(); }
+  int seen() const { return seen_; }
+  // The text and caption of the last box seen.
+  QString text() const { return text_; }
+  QString caption() const { return caption_; }
+  QMessageBox::Icon icon() const { return icon_; }
+
+private:
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != last_) {
+      last_ = modal;
+      ++seen_;
+      caption_ = modal->windowTitle();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        text_ = box->text();
+        icon_ = box->icon();
+      }
+      if (act_) act_(modal);
+      return;
+    }
+    if (clock_.elapsed() > deadline_) {
+      if (modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
+      }
+      if (!modal) timer_.stop();
+    }
+  }
+
+  std::function<void(QWidget*)> act_;
+  int deadline_;
+  QTimer timer_;
+  QElapsedTimer clock_;
+  QPointer<QWidget> last_;
+  int seen_ = 0;
+  QString text_, caption_;
+  QMessageBox::Icon icon_ = QMessageBox::NoIcon;
+};
+
+// Presses a message box's button of the given role (or accepts a dialog).
+inline void pressbutton(QWidget* modal, QMessageBox::StandardButton which) {
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    if (QAbstractButton* b = box->button(which)) {
+      b->click();
+      return;
+    }
+  }
+  if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->accept();
+}
+
+} // namespace testutil

@@ -1,0 +1,243 @@
+#pragma once
+// The main window: three text panels, the counter strip, the main menu and the status line.
+#include "anchors.h"
+#include "engine/livecount.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TMyStatusBar;
+
+namespace platform {
+class TMemo;
+}
+
+class TmainF : public QMainWindow {
+  Q_OBJECT
+public:
+  // Builds the controls and runs FormCreate.
+  explicit TmainF(QWidget* parent = nullptr);
+  ~TmainF() override;
+
+  // The opening outer size and the smallest outer size the window can be given.
+  static constexpr QSize kOpeningSize{781, 525};
+  static constexpr QSize kMinimumSize{640, 480};
+
+  // Panels
+  platform::TMemo* Memo1;
+  platform::TMemo* Memo2;
+  platform::TMemo* Memo3;
+  // The current panel: the panel that last received the focus, or panel 1 once panel 2 or 3
+  // has lost the focus to another control of this window.
+  platform::TMemo* actmemo;
+
+  // Panel 1's strip
+  QLabel* Label5;
+  QPushButton* CountallB;
+  QLabel* chars1fxL;
+  QFrame* chars1BV;
+  QLabel* chars1L;
+  QLabel* words1fxL;
+  QFrame* words1BV;
+  QLabel* words1L;
+  QLabel* sw1fxL;
+  QLineEdit* tocountE;
+  QFrame* sw1BV;
+  QLabel* sw1L;
+  QCheckBox* mcCB;
+  QCheckBox* wwCB;
+  QPushButton* save1B;
+  QPushButton* B2on1;
+  QPushButton* B3on1;
+  // Panel 2's strip
+  QLabel* panel2L;
+  QPushButton* ConvertallB;
+  QLabel* ft12L;
+  QPushButton* save2B;
+  QPushButton* B1on2;
+  QPushButton* B3on2;
+  // Panel 3's strip
+  QLabel* panel3L;
+  QLabel* ft13L;
+  QPushButton* B1on3;
+  QPushButton* B2on3;
+
+  TMyStatusBar* stb1;
+
+  // Main menu
+  QMenu* File1;
+  QMenu* Open1;
+  QAction* OpenBrowse;
+  QAction* Openlast1;
+  QMenu* Panel1Saveas1;
+  QAction* SaveBrowse;
+  QMenu* Panel2Saveas1;
+  QAction* SaveBrowse2;
+  QAction* Exit2;
+  QMenu* Main1;
+  QAction* CountMI;
+  QAction* ConvertMI;
+  QMenu* Edit1;
+  QAction* Copy1;
+  QAction* Paste1;
+  QAction* Cut1;
+  QAction* Undoedit1;
+  QAction* Crop1;
+  QAction* UndoMI;
+  QAction* Selectall1;
+  QMenu* Options1;
+  QAction* Workdirectory1;
+  QAction* wlMI;
+  QAction* cntoptionsMI;
+  QAction* ConvertoptionsMI;
+  QMenu* ExtraMI;
+  QAction* SearchMI;
+  QAction* ReplaceMI;
+  QMenu* Help1;
+  QAction* qhelpMI;
+  QAction* HelpMI;
+  QAction* Gotowebsite1;
+  QAction* About1;
+  QAction* exit1;
+
+  // Key preview: true when the key was the window's.
+  bool FormKeyPress(QKeyEvent* key);
+
+  // Methods of the window used by the commands and the option dialogs.
+  void updateviewkind();
+  void updateselcount();
+  void updateftlabels();
+
+signals:
+  // FormClose has run (the window is being closed through its close path).
+  void formclosing();
+
+public slots:
+  // Window
+  void FormCreate();
+  void FormShow();
+  void FormResize();
+  void FormClick();
+  bool FormClose();
+  void Memo1Click();
+  void Memo2Click();
+  void Memo3Click();
+  void Memo1Enter();
+  void Memo2Enter();
+  void Memo3Enter();
+  void Memo2Exit();
+  void Memo3Exit();
+  void File1Click();
+  void Main1Click();
+  void Edit1Click();
+  void Options1Click();
+  void ExtraMIClick();
+  void Help1Click();
+  void exit1Click();
+  void Exit2Click();
+
+  // Counting
+  void countallBClick();
+  void CountMIClick();
+  void tocountEKeyDown(int key);
+  void Memo1Change();
+  void mcCBClick();
+  void wwCBClick();
+  void tocountEExit();
+  void Memo1MouseUp();
+  void Memo2MouseUp();
+  void Memo3MouseUp();
+  void Memo1KeyUp();
+  void Memo2KeyUp();
+  void Memo3KeyUp();
+
+  // Edit
+  void Copy1Click();
+  void Paste1Click();
+  void Cut1Click();
+  void Undoedit1Click();
+  void Selectall1Click();
+
+  // Commands that later work fills in.
+  void OpenBrowseClick();
+  void Openlast1Click();
+  void SaveBrowseClick();
+  void SaveBrowse2Click();
+  void ConvertMIClick();
+  void convertallBClick();
+  void Crop1Click();
+  void UndoMIClick();
+  void Workdirectory1Click();
+  void wlMIClick();
+  void cntoptionsMIClick();
+  void ConvertoptionsMIClick();
+  void SearchMIClick();
+  void ReplaceMIClick();
+  void qhelpMIClick();
+  void HelpMIClick();
+  void Gotowebsite1Click();
+  void About1Click();
+  void B2on1Click();
+  void B3on1Click();
+  void B1on2Click();
+  void B3on2Click();
+  void B1on3Click();
+  void B2on3Click();
+
+protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void buildcontrols();
+  void buildmenu();
+  void settaborder();
+  void placepanels();
+  QAction* additem(QMenu* menu, const QString& caption, const QKeySequence& key,
+                   void (TmainF::*handler)());
+
+  // Creation steps, in the order FormCreate runs them.
+  void inithistory();
+  void setprogfolder();
+  void loadsettings();
+  void applyworkfolder();
+  void applywraplines();
+  void emptycounters();
+
+  bool savesettings();
+
+  void countcommand();
+  void recountword();
+  void applycheckboxwidth();
+  void fitouterframe();
+  void onfocuschanged(QWidget* old, QWidget* now);
+  bool iscontrol(const QWidget* w) const;
+  platform::TMemo* focusedmemo() const;
+  bool previewkey(QObject* watched, QEvent* event);
+
+  QWidget* client_;
+  std::unique_ptr<anchors::TAnchors> anchors_;
+  engine::LiveCounter live_;
+  bool shown_ = false;
+  bool framefitted_ = false;
+};
+
+// The one main window of the running program, or null.
+extern TmainF* mainF;
+
+// Creates the main window (and, in time, the dialogs created at start-up), shows it and runs the
+// event loop. Returns the loop's exit code.
+int runlexitally();

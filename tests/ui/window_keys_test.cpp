@@ -1,0 +1,154 @@
+// Keys in the main window: Esc ends the program without the close path, the window's shortcuts
+// come before the focused control's own keys, and the current panel follows the focus.
+#include "MyStatusBar.h"
+#include "platform/memo.h"
+#include "window_util.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using windowtest::WindowTest;
+
+TEST_F(WindowTest, EscEndsTheLoopAtOnceWithoutFormClose) {
+  setmode(true, false);
+  for (QWidget* focus : std::vector<QWidget*>{w->Memo1, w->Memo3, w->tocountE, w->CountallB}) {
+    focus->setFocus();
+    const int code = runloop([] { press(Qt::Key_Escape); });
+    EXPECT_EQ(code, 0) << focus->metaObject()->className();
+    EXPECT_EQ(formcloses, 0);
+    EXPECT_TRUE(w->isVisible());
+  }
+}
+
+TEST_F(WindowTest, EscInAnOpenMenuOnlyClosesTheMenu) {
+  w->Memo2->setFocus();
+  const int code = runloop([this] {
+    press(Qt::Key_E, Qt::AltModifier);
+    QTimer::singleShot(50, [] {
+      if (QWidget* popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_FALSE(w->Edit1->isVisible());
+  EXPECT_EQ(w->stb1->status(), "Edit...");
+  EXPECT_EQ(w->actmemo, w->Memo2);
+}
+
+TEST_F(WindowTest, EscInAMessageBoxOnlyClosesTheBox) {
+  setmode(true, false);
+  w->tocountE->setFocus();
+  int seen = 0;
+  const int code = runloop([&] {
+    testutil::ModalDriver driver([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    press(Qt::Key_F2); // empty word box: the message box
+    seen = driver.seen();
+    QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(w->tocountE->text(), "<Enter here!>");
+}
+
+TEST_F(WindowTest, TheWindowsShortcutsWinInAPanelAndInTheWordBox) {
+  setmode(true, false);
+  const std::vector<std::tuple<QKeyCombination, QAction*>> keys = {
+      {Qt::CTRL | Qt::Key_C, w->Copy1},
+      {Qt::CTRL | Qt::Key_V, w->Paste1},
+      {Qt::CTRL | Qt::Key_X, w->Cut1},
+      {Qt::CTRL | Qt::Key_Z, w->Undoedit1},
+      {Qt::CTRL | Qt::Key_A, w->Selectall1},
+      {Qt::CTRL | Qt::Key_R, w->Crop1},
+      {Qt::CTRL | Qt::Key_U, w->UndoMI},
+      {Qt::CTRL | Qt::Key_F, w->SearchMI},
+      {Qt::CTRL | Qt::Key_H, w->ReplaceMI},
+      {Qt::CTRL | Qt::Key_L, w->Openlast1},
+      {Qt::CTRL | Qt::Key_O, w->OpenBrowse},
+      {Qt::CTRL | Qt::Key_S, w->SaveBrowse},
+      {Qt::CTRL | Qt::Key_T, w->SaveBrowse2},
+      {QKeyCombination(Qt::Key_F3), w->ConvertMI},
+      {Qt::CTRL | Qt::ALT | Qt::Key_R, w->wlMI},
+      {Qt::CTRL | Qt::ALT | Qt::Key_W, w->Workdirectory1},
+  };
+  for (QWidget* focus : std::vector<QWidget*>{w->Memo1, w->Memo2, w->tocountE}) {
+    for (const auto& [key, action] : keys) {
+      focus->setFocus();
+      QSignalSpy spy(action, &QAction::triggered);
+      press(key.key(), key.keyboardModifiers());
+      EXPECT_EQ(spy.count(), 1) << action->text().toStdString() << " in "
+                                << focus->metaObject()->className();
+    }
+  }
+}
+
+TEST_F(WindowTest, CtrlCCopiesThroughTheEditMenu) {
+  QClipboard* clipboard = QApplication::clipboard();
+  w->Memo2->setText("hello world");
+  w->Memo2->setFocus();
+  w->Memo2->setselstart(0);
+  w->Memo2->setsellength(5);
+  QSignalSpy copy(w->Copy1, &QAction::triggered);
+  press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(copy.count(), 1);
+  EXPECT_EQ(clipboard->text(), "hello");
+
+  // Paste into panel 3 and undo it, all by the Edit menu's keys.
+  w->Memo3->setFocus();
+  press(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w->Memo3->text(), "hello");
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w->Memo3->text(), "");
+
+  // In the word box the keys act on no panel and not on the box either.
+  setmode(true, false);
+  w->tocountE->setText("abc");
+  w->tocountE->setFocus();
+  w->tocountE->selectAll();
+  clipboard->setText("before");
+  press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(copy.count(), 2);
+  EXPECT_EQ(clipboard->text(), "before");
+  press(Qt::Key_V, Qt::ControlModifier);
+  press(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(w->tocountE->text(), "abc");
+  EXPECT_EQ(w->Memo1->text(), "");
+
+  // Select all without a focused panel selects panel 1 and leaves the focus where it is.
+  w->Memo1->setText("one\r\ntwo");
+  press(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w->tocountE);
+  EXPECT_EQ(w->Memo1->seltext(), "one\r\ntwo");
+}
+
+TEST_F(WindowTest, CurrentPanelFollowsTheFocusBetweenControlsOfTheWindow) {
+  EXPECT_EQ(w->actmemo, w->Memo1);
+
+  click(w->Memo3->viewport());
+  EXPECT_EQ(w->actmemo, w->Memo3);
+  press(Qt::Key_F, Qt::ControlModifier); // Extra > Search keeps panel 3 current
+  EXPECT_EQ(w->actmemo, w->Memo3);
+  click(w->CountallB);
+  EXPECT_EQ(QApplication::focusWidget(), w->CountallB);
+  EXPECT_EQ(w->actmemo, w->Memo1);
+
+  click(w->Memo2->viewport());
+  EXPECT_EQ(w->actmemo, w->Memo2);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->Memo3);
+  EXPECT_EQ(w->actmemo, w->Memo3);
+
+  // Another window taking the focus changes nothing; nor does coming back.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(w->actmemo, w->Memo3);
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  EXPECT_EQ(w->actmemo, w->Memo3);
+}

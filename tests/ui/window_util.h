@@ -1,0 +1,91 @@
+#pragma once
+// The main window as a user meets it: created with the program file in a temporary folder,
+// shown and active, driven by keys on the focused widget and by mouse clicks.
+// testutil.h uses QAbstractButton without including it.
+#include <QAbstractButton>
+
+#include "lexitallyU.h"
+#include "platform/application.h"
+#include "settings/settings.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace windowtest {
+
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    platform::setprogramfile(dir.filePath(QStringLiteral("lexitally")));
+    // A test closes the window while no loop runs; that must not end a later test's loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+    w = std::make_unique<TmainF>();
+    QObject::connect(w.get(), &TmainF::formclosing, [this] { ++formcloses; });
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  }
+  void TearDown() override {
+    w.reset();
+    platform::setprogramfile(QString());
+  }
+
+  // A key as the user presses it: to whatever has the focus.
+  static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+  }
+  static void type(const char* text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, QString::fromLatin1(text));
+  }
+  static void click(QWidget* widget, QPoint at = QPoint()) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+  }
+  // Opens a menu of the bar by clicking its title.
+  void openmenu(QMenu* menu) {
+    QMenuBar* bar = w->menuBar();
+    click(bar, bar->actionGeometry(menu->menuAction()).center());
+  }
+  // Runs the event loop with act as its first event; the loop's exit code, or -1 when the
+  // loop still ran at the deadline.
+  static int runloop(const std::function<void()>& act, int deadlinems = 3000) {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    deadline.start(deadlinems);
+    QTimer start;
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, act);
+    start.start(0);
+    return QApplication::exec();
+  }
+  // Gives the window an outer size (frame included) and waits until it has it.
+  bool setouter(int width, int height) {
+    const QSize frame = w->frameGeometry().size() - w->size();
+    w->resize(QSize(width, height) - frame);
+    return QTest::qWaitFor([&] { return w->frameGeometry().size() == QSize(width, height); });
+  }
+  // Sets the counting mode as the Count options dialog leaves it.
+  void setmode(bool specificwords, bool typecount) {
+    settings.specificwords = specificwords;
+    settings.typecount = typecount;
+    w->updateviewkind();
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<TmainF> w;
+  int formcloses = 0;
+};
+
+} // namespace windowtest

@@ -56,6 +56,23 @@ bool samecrlf(std::string_view raw, std::string_view crlf) {
   return j == m;
 }
 
+// How many characters two texts share at their start, and then at their end (not overlapping
+// the start): what an edit left untouched around the part it changed.
+struct CommonEnds {
+  std::size_t front = 0;
+  std::size_t back = 0;
+};
+CommonEnds commonends(std::string_view old, std::string_view now) {
+  CommonEnds ends;
+  const std::size_t common = std::min(old.size(), now.size());
+  while (ends.front < common && old[ends.front] == now[ends.front])
+    ++ends.front;
+  while (ends.back < common - ends.front &&
+         old[old.size() - 1 - ends.back] == now[now.size() - 1 - ends.back])
+    ++ends.back;
+  return ends;
+}
+
 } // namespace
 
 // The 8-bit text as a gap buffer: the text is buf[0, gapstart) followed by buf[gapend, end).
@@ -173,13 +190,7 @@ struct TMemo::Model {
   void replace(std::size_t pos, std::size_t removed, std::string_view added) {
     movegap(pos);
     std::string_view old(buf.data() + gapend, removed);
-    std::size_t front = 0;
-    const std::size_t common = std::min(old.size(), added.size());
-    while (front < common && old[front] == added[front])
-      ++front;
-    std::size_t back = 0;
-    while (back < common - front && old[old.size() - 1 - back] == added[added.size() - 1 - back])
-      ++back;
+    const auto [front, back] = commonends(old, added);
     if (front == old.size() && front == added.size()) return;
 
     const std::size_t oldsize = old.size() - front - back;
@@ -200,13 +211,7 @@ struct TMemo::Model {
     movegap(this->size());
     const std::string_view old = head();
     const std::string_view now(spare.data(), size);
-    std::size_t front = 0;
-    const std::size_t common = std::min(old.size(), now.size());
-    while (front < common && old[front] == now[front])
-      ++front;
-    std::size_t back = 0;
-    while (back < common - front && old[old.size() - 1 - back] == now[now.size() - 1 - back])
-      ++back;
+    const auto [front, back] = commonends(old, now);
     std::string gone(old.substr(front, old.size() - front - back));
     buf.swap(spare);
     gapstart = size;

@@ -1,10 +1,9 @@
 #include "lexitallyU.h"
 
 #include "MyStatusBar.h"
-#include "engine/counting.h"
-#include "engine/pairs.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
+#include "platform/guard.h"
 #include "platform/memo.h"
 #include "settings/settings.h"
 #include "shellutil.h"
@@ -24,9 +23,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QStyle>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -127,36 +124,6 @@ QPushButton* makebutton(QWidget* parent, const QString& text) {
   return button;
 }
 
-void setcounter(QLabel* counter, std::uint64_t value) {
-  counter->setText(QString::number(value));
-  counter->adjustSize();
-}
-
-// Error texts are bytes, UTF-8 where they name files, Windows-1252 otherwise.
-QString errortext(const char* what) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(QByteArrayView(what));
-  if (utf8.hasError()) text = platform::fromcp1252(std::string_view(what));
-  return text;
-}
-
-// A damaged stored pair: the error box, then the program ends without saving the settings.
-class TPairErrors final : public engine::PairErrorSink {
-public:
-  void report(std::string_view message) override { errormsg(platform::fromcp1252(message)); }
-  void requesttermination() override { platform::requestexit(); }
-};
-
-std::string ftcaption(const std::string& from, const std::string& to,
-                      engine::PairErrorSink& errors) {
-  std::string chars;
-  engine::decodepair(from, chars, errors);
-  std::string caption = "From: " + engine::describechars(chars);
-  chars.clear();
-  engine::decodepair(to, chars, errors);
-  return caption + " to: " + engine::describechars(chars);
-}
-
 } // namespace
 
 TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
@@ -178,9 +145,11 @@ TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
   setMinimumSize(kMinimumSize);
 
   qApp->installEventFilter(this);
-  connect(qApp, &QApplication::focusChanged, this, &TmainF::onfocuschanged);
+  connect(qApp, &QApplication::focusChanged, this,
+          platform::guarded(this, &TmainF::onfocuschanged));
 
   FormCreate();
+  createdialogs();
   // The first control of the tab order gets the focus when the window is first activated.
   Memo1->setFocus();
 }
@@ -307,33 +276,37 @@ void TmainF::buildcontrols() {
   for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     child->setAttribute(Qt::WA_NoMousePropagation);
 
-  area->onclick = [this] { FormClick(); };
+  area->onclick = [this] { platform::runguarded([this] { FormClick(); }); };
   area->onresize = [this](QSize size) { anchors_->apply(size); };
 
-  connect(CountallB, &QPushButton::clicked, this, &TmainF::countallBClick);
-  connect(ConvertallB, &QPushButton::clicked, this, &TmainF::convertallBClick);
-  connect(save1B, &QPushButton::clicked, this, &TmainF::SaveBrowseClick);
-  connect(save2B, &QPushButton::clicked, this, &TmainF::SaveBrowse2Click);
-  connect(B2on1, &QPushButton::clicked, this, &TmainF::B2on1Click);
-  connect(B3on1, &QPushButton::clicked, this, &TmainF::B3on1Click);
-  connect(B1on2, &QPushButton::clicked, this, &TmainF::B1on2Click);
-  connect(B3on2, &QPushButton::clicked, this, &TmainF::B3on2Click);
-  connect(B1on3, &QPushButton::clicked, this, &TmainF::B1on3Click);
-  connect(B2on3, &QPushButton::clicked, this, &TmainF::B2on3Click);
+  connect(CountallB, &QPushButton::clicked, this, platform::guarded(this, &TmainF::countallBClick));
+  connect(ConvertallB, &QPushButton::clicked, this,
+          platform::guarded(this, &TmainF::convertallBClick));
+  connect(save1B, &QPushButton::clicked, this, platform::guarded(this, &TmainF::SaveBrowseClick));
+  connect(save2B, &QPushButton::clicked, this, platform::guarded(this, &TmainF::SaveBrowse2Click));
+  connect(B2on1, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B2on1Click));
+  connect(B3on1, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B3on1Click));
+  connect(B1on2, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B1on2Click));
+  connect(B3on2, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B3on2Click));
+  connect(B1on3, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B1on3Click));
+  connect(B2on3, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B2on3Click));
   // The options' click behaviour also runs when the program sets a new state.
-  connect(mcCB, &QCheckBox::toggled, this, &TmainF::mcCBClick);
-  connect(wwCB, &QCheckBox::toggled, this, &TmainF::wwCBClick);
+  connect(mcCB, &QCheckBox::toggled, this, platform::guarded(this, &TmainF::mcCBClick));
+  connect(wwCB, &QCheckBox::toggled, this, platform::guarded(this, &TmainF::wwCBClick));
 
-  connect(Memo1, &platform::TMemo::changed, this, &TmainF::Memo1Change);
-  connect(Memo1, &platform::TMemo::clicked, this, &TmainF::Memo1Click);
-  connect(Memo2, &platform::TMemo::clicked, this, &TmainF::Memo2Click);
-  connect(Memo3, &platform::TMemo::clicked, this, &TmainF::Memo3Click);
-  connect(Memo1, &platform::TMemo::mousereleased, this, &TmainF::Memo1MouseUp);
-  connect(Memo2, &platform::TMemo::mousereleased, this, &TmainF::Memo2MouseUp);
-  connect(Memo3, &platform::TMemo::mousereleased, this, &TmainF::Memo3MouseUp);
-  connect(Memo1, &platform::TMemo::keyreleased, this, &TmainF::Memo1KeyUp);
-  connect(Memo2, &platform::TMemo::keyreleased, this, &TmainF::Memo2KeyUp);
-  connect(Memo3, &platform::TMemo::keyreleased, this, &TmainF::Memo3KeyUp);
+  connect(Memo1, &platform::TMemo::changed, this, platform::guarded(this, &TmainF::Memo1Change));
+  connect(Memo1, &platform::TMemo::clicked, this, platform::guarded(this, &TmainF::Memo1Click));
+  connect(Memo2, &platform::TMemo::clicked, this, platform::guarded(this, &TmainF::Memo2Click));
+  connect(Memo3, &platform::TMemo::clicked, this, platform::guarded(this, &TmainF::Memo3Click));
+  connect(Memo1, &platform::TMemo::mousereleased, this,
+          platform::guarded(this, &TmainF::Memo1MouseUp));
+  connect(Memo2, &platform::TMemo::mousereleased, this,
+          platform::guarded(this, &TmainF::Memo2MouseUp));
+  connect(Memo3, &platform::TMemo::mousereleased, this,
+          platform::guarded(this, &TmainF::Memo3MouseUp));
+  connect(Memo1, &platform::TMemo::keyreleased, this, platform::guarded(this, &TmainF::Memo1KeyUp));
+  connect(Memo2, &platform::TMemo::keyreleased, this, platform::guarded(this, &TmainF::Memo2KeyUp));
+  connect(Memo3, &platform::TMemo::keyreleased, this, platform::guarded(this, &TmainF::Memo3KeyUp));
 }
 
 // The panels span the client area's width; panel 1 takes every change of its height, panels 2
@@ -349,7 +322,7 @@ QAction* TmainF::additem(QMenu* menu, const QString& caption, const QKeySequence
                          void (TmainF::*handler)()) {
   QAction* action = menu->addAction(caption);
   action->setShortcut(key);
-  connect(action, &QAction::triggered, this, handler);
+  connect(action, &QAction::triggered, this, platform::guarded(this, handler));
   return action;
 }
 
@@ -428,14 +401,14 @@ void TmainF::buildmenu() {
 
   // An item of the bar itself, without a submenu.
   exit1 = bar->addAction(QStringLiteral("E&xit"));
-  connect(exit1, &QAction::triggered, this, &TmainF::exit1Click);
+  connect(exit1, &QAction::triggered, this, platform::guarded(this, &TmainF::exit1Click));
 
-  connect(File1, &QMenu::aboutToShow, this, &TmainF::File1Click);
-  connect(Main1, &QMenu::aboutToShow, this, &TmainF::Main1Click);
-  connect(Edit1, &QMenu::aboutToShow, this, &TmainF::Edit1Click);
-  connect(Options1, &QMenu::aboutToShow, this, &TmainF::Options1Click);
-  connect(ExtraMI, &QMenu::aboutToShow, this, &TmainF::ExtraMIClick);
-  connect(Help1, &QMenu::aboutToShow, this, &TmainF::Help1Click);
+  connect(File1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::File1Click));
+  connect(Main1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::Main1Click));
+  connect(Edit1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::Edit1Click));
+  connect(Options1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::Options1Click));
+  connect(ExtraMI, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::ExtraMIClick));
+  connect(Help1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::Help1Click));
 }
 
 void TmainF::settaborder() {
@@ -454,52 +427,16 @@ void TmainF::FormCreate() {
                                    &TmainF::applywraplines, &TmainF::emptycounters,
                                    &TmainF::updateftlabels};
   // A failing step ends the creation there; the window opens with what the steps before it set.
-  try {
+  platform::runguarded([this] {
     for (Step step : steps)
       (this->*step)();
-  } catch (const std::exception& error) {
-    platform::showerror(errortext(error.what()));
-  }
-}
-
-void TmainF::inithistory() {
-  // The recent-file histories of "&Open...", "Panel &1 Save as..." and "Panel &2 Save as..."
-  // are read here once they exist.
-}
-
-void TmainF::setprogfolder() {
-  // The folder of the program file, without a trailing separator.
-  settings.progfolder = QFileInfo(platform::programfile()).absolutePath().toStdString();
-}
-
-void TmainF::loadsettings() {
-  // There is no settings file yet: every field gets the value of a missing key.
-  setdefaults(settings);
-  settings.loaded = true;
-}
-
-void TmainF::applyworkfolder() {
-  // The work folder becomes the initial folder of the file dialogs once they exist.
+  });
 }
 
 void TmainF::applywraplines() {
   wlMI->setChecked(settings.wraplines);
   for (platform::TMemo* memo : {Memo1, Memo2, Memo3})
     memo->setwordwrap(settings.wraplines);
-}
-
-void TmainF::emptycounters() {
-  chars1L->clear();
-  words1L->clear();
-  setcounter(sw1L, 0);
-}
-
-void TmainF::updateftlabels() {
-  TPairErrors errors;
-  ft12L->setText(platform::fromcp1252(ftcaption(settings.f12, settings.t12, errors)));
-  ft12L->adjustSize();
-  ft13L->setText(platform::fromcp1252(ftcaption(settings.f13, settings.t13, errors)));
-  ft13L->adjustSize();
 }
 
 void TmainF::FormShow() {
@@ -516,7 +453,7 @@ void TmainF::showEvent(QShowEvent* event) {
   // Qt shows the window again when it is restored from the taskbar; this runs once.
   if (!shown_) {
     shown_ = true;
-    FormShow();
+    platform::runguarded([this] { FormShow(); });
   }
 }
 
@@ -540,6 +477,12 @@ void TmainF::fitouterframe() {
   resize(kOpeningSize - frame);
 }
 
+// Start-up step 3: the dialogs the window shows modally, created once, in this order.
+void TmainF::createdialogs() {
+  createoptiondialogs(); // Count options, then Convert options
+  createaboutdialog();
+}
+
 // --- Window ----------------------------------------------------------------------------------
 
 bool TmainF::event(QEvent* event) {
@@ -550,7 +493,7 @@ bool TmainF::event(QEvent* event) {
 
 void TmainF::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  FormResize();
+  platform::runguarded([this] { FormResize(); });
 }
 
 void TmainF::FormResize() {
@@ -578,20 +521,15 @@ bool TmainF::FormKeyPress(QKeyEvent* key) {
 }
 
 void TmainF::closeEvent(QCloseEvent* event) {
-  if (FormClose())
-    event->accept();
-  else
-    event->ignore();
+  // A close that fails (the settings cannot be written) is abandoned: the window stays.
+  bool closing = false;
+  platform::runguarded([&] { closing = FormClose(); });
+  event->setAccepted(closing);
 }
 
 bool TmainF::FormClose() {
   emit formclosing();
   return savesettings();
-}
-
-bool TmainF::savesettings() {
-  // The settings file is written here once it exists (and only for a record that was loaded).
-  return true;
 }
 
 bool TmainF::iscontrol(const QWidget* w) const {
@@ -627,9 +565,12 @@ bool TmainF::previewkey(QObject* watched, QEvent* event) {
     return false;
   }
 
-  if (FormKeyPress(key)) return true;
-  if (widget == tocountE) tocountEKeyDown(key->key());
-  return false;
+  bool consumed = false;
+  platform::runguarded([&] {
+    consumed = FormKeyPress(key);
+    if (!consumed && widget == tocountE) tocountEKeyDown(key->key());
+  });
+  return consumed;
 }
 
 void TmainF::onfocuschanged(QWidget* old, QWidget* now) {
@@ -701,181 +642,10 @@ void TmainF::Exit2Click() {
   close();
 }
 
-// --- Counting --------------------------------------------------------------------------------
-
-void TmainF::countallBClick() {
-  countcommand();
-}
-void TmainF::CountMIClick() {
-  countcommand();
-}
-
-void TmainF::countcommand() {
-  stb1->setstatus(QStringLiteral("Counting..."));
-  if (!settings.specificwords) {
-    const std::string& text = Memo1->text();
-    setcounter(chars1L, engine::countchars(text));
-    setcounter(words1L, engine::countwords(text));
-  } else if (tocountE->text().isEmpty()) {
-    showmsg(QStringLiteral("Enter the word to count first"));
-    tocountE->setText(QStringLiteral("<Enter here!>"));
-  } else {
-    setcounter(sw1L, engine::countword(Memo1->text(), platform::tocp1252(tocountE->text()),
-                                       mcCB->isChecked(), wwCB->isChecked()));
-  }
-  stb1->setstatus(QStringLiteral("End counting"));
-}
-
-void TmainF::tocountEKeyDown(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) countcommand();
-}
-
-// Counts after every change of panel 1 cost what the change costs, not what the panel holds.
-void TmainF::Memo1Change() {
-  stb1->setstatus(QString());
-  if (!settings.typecount) return;
-  if (!settings.specificwords) {
-    const engine::CharsWords counts =
-        live_.charswords(Memo1->pieces(), Memo1->serial(), &Memo1->lastedit());
-    setcounter(chars1L, counts.chars);
-    setcounter(words1L, counts.words);
-  } else {
-    recountword();
-  }
-}
-
-// The specific-word counter for panel 1 as it is; an empty word box gives 0.
-void TmainF::recountword() {
-  const std::string word = platform::tocp1252(tocountE->text());
-  const std::uint64_t count = word.empty()
-                                  ? 0
-                                  : live_.word(Memo1->pieces(), Memo1->serial(), &Memo1->lastedit(),
-                                               word, mcCB->isChecked(), wwCB->isChecked());
-  setcounter(sw1L, count);
-}
-
-void TmainF::mcCBClick() {
-  if (settings.typecount && !tocountE->text().isEmpty()) recountword();
-}
-
-void TmainF::wwCBClick() {
-  if (settings.typecount && !tocountE->text().isEmpty()) recountword();
-}
-
-void TmainF::tocountEExit() {
-  if (settings.typecount) recountword();
-}
-
-void TmainF::updateviewkind() {
-  const bool specific = settings.specificwords;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{chars1fxL, chars1BV, chars1L, words1fxL, words1BV, words1L})
-    w->setVisible(!specific);
-  for (QWidget* w : std::initializer_list<QWidget*>{sw1fxL, tocountE, sw1BV, sw1L})
-    w->setVisible(specific);
-  sw1fxL->move(145, sw1fxL->y());
-  tocountE->move(220, tocountE->y());
-  sw1BV->move(320, sw1BV->y());
-  sw1L->move(sw1BV->x() + 6, sw1L->y());
-  mcCB->move(402, mcCB->y());
-  wwCB->move(492, wwCB->y());
-  applycheckboxwidth();
-}
-
-void TmainF::Memo1MouseUp() {
-  updateselcount();
-}
-void TmainF::Memo2MouseUp() {
-  updateselcount();
-}
-void TmainF::Memo3MouseUp() {
-  updateselcount();
-}
-void TmainF::Memo1KeyUp() {
-  updateselcount();
-}
-void TmainF::Memo2KeyUp() {
-  updateselcount();
-}
-void TmainF::Memo3KeyUp() {
-  updateselcount();
-}
-
-void TmainF::updateselcount() {
-  if (!actmemo || actmemo->sellength() == 0) return;
-  const std::string selected = actmemo->seltext();
-  stb1->setstatus(QStringLiteral("Selection: %1 characters / %2 words.")
-                      .arg(engine::countchars(selected))
-                      .arg(engine::countwords(selected)));
-}
-
-// --- Edit ------------------------------------------------------------------------------------
-
-platform::TMemo* TmainF::focusedmemo() const {
-  QWidget* focus = QApplication::focusWidget();
-  for (platform::TMemo* memo : {Memo1, Memo2, Memo3})
-    if (focus == memo) return memo;
-  return nullptr;
-}
-
-void TmainF::Copy1Click() {
-  if (platform::TMemo* memo = focusedmemo()) memo->copytoclipboard();
-}
-
-void TmainF::Paste1Click() {
-  if (platform::TMemo* memo = focusedmemo()) memo->pastefromclipboard();
-}
-
-void TmainF::Cut1Click() {
-  if (platform::TMemo* memo = focusedmemo()) memo->cuttoclipboard();
-}
-
-void TmainF::Undoedit1Click() {
-  if (platform::TMemo* memo = focusedmemo()) memo->undoedit();
-}
-
-void TmainF::Selectall1Click() {
-  platform::TMemo* memo = focusedmemo();
-  (memo ? memo : Memo1)->selectalltext();
-}
-
-// --- Commands of later work ------------------------------------------------------------------
-
-void TmainF::OpenBrowseClick() {}
-void TmainF::Openlast1Click() {}
-void TmainF::SaveBrowseClick() {}
-void TmainF::SaveBrowse2Click() {}
-void TmainF::ConvertMIClick() {
-  convertallBClick();
-}
-void TmainF::convertallBClick() {}
-void TmainF::Crop1Click() {}
-void TmainF::UndoMIClick() {}
-void TmainF::Workdirectory1Click() {}
-void TmainF::wlMIClick() {
-  // Until switching is built, the check mark keeps showing the panels' state.
-  wlMI->setChecked(settings.wraplines);
-}
-void TmainF::cntoptionsMIClick() {}
-void TmainF::ConvertoptionsMIClick() {}
-void TmainF::SearchMIClick() {}
-void TmainF::ReplaceMIClick() {}
-void TmainF::qhelpMIClick() {}
-void TmainF::HelpMIClick() {}
-void TmainF::Gotowebsite1Click() {}
-void TmainF::About1Click() {}
-void TmainF::B2on1Click() {}
-void TmainF::B3on1Click() {}
-void TmainF::B1on2Click() {}
-void TmainF::B3on2Click() {}
-void TmainF::B1on3Click() {}
-void TmainF::B2on3Click() {}
-
 // --- The program -----------------------------------------------------------------------------
 
 int runlexitally() {
   TmainF window;
-  // The Count options, Convert options and About dialogs are created here, in this order.
   window.show();
   // A desktop activates a new window by itself; a bare X server (no window manager) does not,
   // and an inactive window's shortcuts do not work.

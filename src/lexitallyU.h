@@ -117,12 +117,22 @@ public:
   void updateselcount();
   void updateftlabels();
 
+  // --- Options: the settings file, the Convert command, the option dialogs ---
+
+  // --- Files: the recent-file histories, opening and saving, the work folder ---
+
+  // --- Editing: exchange and join, crop ---
+
+  // --- Find and replace ---
+
+  // --- Help and About ---
+
 signals:
   // FormClose has run (the window is being closed through its close path).
   void formclosing();
 
 public slots:
-  // Window
+  // Window (lexitallyU.cpp)
   void FormCreate();
   void FormShow();
   void FormResize();
@@ -145,7 +155,7 @@ public slots:
   void exit1Click();
   void Exit2Click();
 
-  // Counting
+  // Counting (lexitallyU_count.cpp)
   void countallBClick();
   void CountMIClick();
   void tocountEKeyDown(int key);
@@ -160,38 +170,44 @@ public slots:
   void Memo2KeyUp();
   void Memo3KeyUp();
 
-  // Edit
+  // Options (lexitallyU_options.cpp)
+  void ConvertMIClick();
+  void convertallBClick();
+  void cntoptionsMIClick();
+  void ConvertoptionsMIClick();
+
+  // Files (lexitallyU_files.cpp)
+  void OpenBrowseClick();
+  void Openlast1Click();
+  void SaveBrowseClick();
+  void SaveBrowse2Click();
+  void Workdirectory1Click();
+
+  // Editing (lexitallyU_edit.cpp)
   void Copy1Click();
   void Paste1Click();
   void Cut1Click();
   void Undoedit1Click();
   void Selectall1Click();
-
-  // Commands that later work fills in.
-  void OpenBrowseClick();
-  void Openlast1Click();
-  void SaveBrowseClick();
-  void SaveBrowse2Click();
-  void ConvertMIClick();
-  void convertallBClick();
   void Crop1Click();
   void UndoMIClick();
-  void Workdirectory1Click();
   void wlMIClick();
-  void cntoptionsMIClick();
-  void ConvertoptionsMIClick();
-  void SearchMIClick();
-  void ReplaceMIClick();
-  void qhelpMIClick();
-  void HelpMIClick();
-  void Gotowebsite1Click();
-  void About1Click();
   void B2on1Click();
   void B3on1Click();
   void B1on2Click();
   void B3on2Click();
   void B1on3Click();
   void B2on3Click();
+
+  // Find and replace (lexitallyU_find.cpp)
+  void SearchMIClick();
+  void ReplaceMIClick();
+
+  // Help (lexitallyU_help.cpp)
+  void qhelpMIClick();
+  void HelpMIClick();
+  void Gotowebsite1Click();
+  void About1Click();
 
 protected:
   bool event(QEvent* event) override;
@@ -210,34 +226,49 @@ private:
                    void (TmainF::*handler)());
 
   // Creation steps, in the order FormCreate runs them.
-  void inithistory();
-  void setprogfolder();
-  void loadsettings();
-  void applyworkfolder();
+  void inithistory();     // files
+  void setprogfolder();   // options
+  void loadsettings();    // options
+  void applyworkfolder(); // files
   void applywraplines();
-  void emptycounters();
+  void emptycounters(); // counting
+  // Start-up step 3, after FormCreate.
+  void createdialogs();
+  void createoptiondialogs(); // options
+  void createaboutdialog();   // help
 
-  bool savesettings();
-
-  void countcommand();
-  void recountword();
   void applycheckboxwidth();
   void fitouterframe();
   void onfocuschanged(QWidget* old, QWidget* now);
   bool iscontrol(const QWidget* w) const;
-  platform::TMemo* focusedmemo() const;
   bool previewkey(QObject* watched, QEvent* event);
 
   QWidget* client_;
   std::unique_ptr<anchors::TAnchors> anchors_;
-  engine::LiveCounter live_;
   bool shown_ = false;
   bool framefitted_ = false;
+
+  // Counting
+  void countcommand();
+  void recountword();
+  engine::LiveCounter live_;
+
+  // Options
+  bool savesettings();
+
+  // Files
+
+  // Editing
+  platform::TMemo* focusedmemo() const;
+
+  // Find and replace
+
+  // Help and About
 };
 
 // The one main window of the running program, or null.
 extern TmainF* mainF;
 
-// Creates the main window (and, in time, the dialogs created at start-up), shows it and runs the
-// event loop. Returns the loop's exit code.
+// Creates the main window (which creates the dialogs of start-up), shows it and runs the event
+// loop. Returns the loop's exit code.
 int runlexitally();

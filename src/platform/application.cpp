@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/cp1252.h"
+#include "platform/guard.h"
 
 #include <QMessageBox>
 #include <QStringDecoder>
@@ -17,8 +18,8 @@ QString& programfileoverride() {
   return path;
 }
 
-// Error texts are bytes: file names in them are UTF-8 here, the panels' own text is
-// Windows-1252. Whatever is not valid UTF-8 is taken as Windows-1252.
+} // namespace
+
 QString errortext(std::string_view what) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(QByteArrayView(what.data(), static_cast<qsizetype>(what.size())));
@@ -26,7 +27,15 @@ QString errortext(std::string_view what) {
   return text;
 }
 
-} // namespace
+void reportcurrenterror() noexcept {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    showerror(errortext(error.what()));
+  } catch (...) {
+    showerror(QStringLiteral("Unknown error"));
+  }
+}
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // Only the name: a display name would be appended to every window caption by the desktop.
@@ -34,13 +43,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-  // A command's error ends that command only: show it and let the event loop go on.
   try {
     return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    showerror(errortext(error.what()));
   } catch (...) {
-    showerror(QStringLiteral("Unknown error"));
+    // A handler that escaped runguarded: a fault of the program, reported all the same.
+    qWarning("Lexitally: an error crossed Qt's event delivery");
+    reportcurrenterror();
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/memo.h"
 
 #include "platform/cp1252.h"
+#include "platform/guard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -227,15 +228,17 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), model_(std::make_unique<
   QTextDocument* doc = document();
   connect(doc, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
     if (model_->applying) return;
-    if (!follow(position, added)) resync();
+    platform::runguarded([&] {
+      if (!follow(position, added)) resync();
+    });
   });
   // changed() waits for the document to finish its edit: a handler that edits the panel again
   // from inside contentsChange would not be reported by the document.
-  connect(doc, &QTextDocument::contentsChanged, this, [this] {
-    if (!model_->changepending) return;
-    model_->changepending = false;
-    emit changed();
-  });
+  connect(doc, &QTextDocument::contentsChanged, this, platform::guarded([this] {
+            if (!model_->changepending) return;
+            model_->changepending = false;
+            emit changed();
+          }));
 }
 
 TMemo::~TMemo() {

@@ -3,6 +3,9 @@
 // the default word and the conversion sequences are 8-bit Windows-1252 text.
 #include <string>
 
+// The record has two sets of values, both by design. Before loading, every text is empty and
+// every flag false: a start-up step that fails before loading leaves them so, and the window
+// shows them. The defaults of setdefaults apply only to a key that is missing on load.
 struct TSettings {
   std::string progfolder; // not stored
   std::string workfolder;

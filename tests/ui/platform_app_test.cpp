@@ -2,6 +2,7 @@
 
 #include "MyStatusBar.h"
 #include "platform/application.h"
+#include "platform/guard.h"
 #include "platform_util.h"
 #include "testutil.h"
 
@@ -35,10 +36,10 @@ TEST(ErrorModel, AnErrorInACommandIsShownAndTheProgramGoesOn) {
   for (const Case& c : cases) {
     QPushButton button("Count");
     int runs = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
+    QObject::connect(&button, &QPushButton::clicked, platform::guarded([&] {
       ++runs;
       if (runs == 1) throw std::runtime_error(c.thrown);
-    });
+    }));
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     testutil::ModalDriver driver([](QWidget* w) { testutil::pressbutton(w, QMessageBox::Ok); });
@@ -58,7 +59,8 @@ TEST(ErrorModel, TheEventLoopGoesOnAfterAnError) {
   QEventLoop loop;
   QTimer failing, finishing, safety;
   failing.setSingleShot(true);
-  QObject::connect(&failing, &QTimer::timeout, [] { throw std::logic_error("Broken"); });
+  QObject::connect(&failing, &QTimer::timeout,
+                   platform::guarded([] { throw std::logic_error("Broken"); }));
   bool after = false;
   finishing.setSingleShot(true);
   QObject::connect(&finishing, &QTimer::timeout, [&] {

@@ -1,6 +1,7 @@
 // The status line as menus, clicks and the exit commands leave it; the close paths; an error
 // that a command does not catch.
 #include "MyStatusBar.h"
+#include "platform/guard.h"
 #include "platform/memo.h"
 #include "window_util.h"
 
@@ -94,8 +95,9 @@ TEST_F(WindowTest, TheCloseBoxRunsFormClose) {
 
 TEST_F(WindowTest, AnErrorACommandDoesNotCatchShowsTheBoxAndTheProgramGoesOn) {
   w->Memo1->setText("one two");
-  const QMetaObject::Connection failing = QObject::connect(
-      w->CountallB, &QPushButton::clicked, [] { throw std::runtime_error("Something broke"); });
+  const QMetaObject::Connection failing =
+      QObject::connect(w->CountallB, &QPushButton::clicked,
+                       platform::guarded([] { throw std::runtime_error("Something broke"); }));
   {
     testutil::ModalDriver driver([](QWidget* box) { testutil::pressbutton(box, QMessageBox::Ok); });
     click(w->CountallB);

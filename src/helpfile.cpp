@@ -1,0 +1,7 @@
+#include "helpfile.h"
+
+#include "shellutil.h"
+
+void openhelpfile() {
+  shellopen(QStringLiteral("lexitally.chm"));
+}

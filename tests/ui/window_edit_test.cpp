@@ -239,6 +239,19 @@ TEST_F(EditTest, CropNeedsASelectionAndOnlyTheLastCropCanBeUndone) {
   press(Qt::Key_U, Qt::ControlModifier);
   EXPECT_EQ(w->Memo1->text(), "one");
   EXPECT_EQ(w->stb1->status(), "Nothing to undo");
+
+  // Undo edit takes a crop back as well; the crop then still waits for Undo crop, which puts
+  // back the same text: no change of the panel.
+  w->Memo1->setsellength(1);
+  press(Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(w->Memo1->text(), "o");
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w->Memo1->text(), "one");
+  QSignalSpy changes(w->Memo1, &TMemo::changed);
+  press(Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(w->Memo1->text(), "one");
+  EXPECT_EQ(changes.count(), 0);
+  EXPECT_EQ(w->croptag, 0);
 }
 
 TEST_F(EditTest, CropFromAButtonCropsPanel1AndLeavesTheFocus) {

@@ -1,5 +1,12 @@
 // The live counters timed against the full count they stand in for, keystroke by keystroke,
-// on a gap buffer like the panel's, with no editor around them.
+// on a gap buffer like the panel's, with no editor around them: the keys typed in the middle
+// of each text (typing_texts.h), each key's live count and a full count of the same two pieces
+// timed in turn. Not a test: it prints a table and checks every live count against the full
+// count.
+//
+//   bench_live_engine [--sizes 10,50] [--keys 200] [--texts ordinary|all|1,3,...]
+//
+// Exit code 1 when a live count ever differed from the full count.
 #include "engine/counting.h"
 #include "engine/livecount.h"
 #include "typing_texts.h"
@@ -7,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,12 +133,12 @@ template <class F> double timems(F&& f) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-} // namespace
-
+// Prints the table; returns the number of keystrokes whose live count differed from the full
+// count.
 int enginetyping(const std::vector<TypingText>& texts, const std::vector<std::size_t>& sizesmb,
                  int keycount) {
   int wrong = 0;
-  std::printf("\n=== the live counters alone (no editor): %d keys typed in the middle of each "
+  std::printf("=== the live counters alone (no editor): %d keys typed in the middle of each "
               "text, each key's live count timed against a full count of the two pieces, in "
               "turn ===\n",
               keycount);
@@ -172,4 +180,37 @@ int enginetyping(const std::vector<TypingText>& texts, const std::vector<std::si
   return wrong;
 }
 
+} // namespace
+
 } // namespace typingbench
+
+int main(int argc, char** argv) {
+  std::vector<std::size_t> sizes = {10, 50};
+  int keycount = 200;
+  std::vector<typingbench::TypingText> texts = typingbench::typingtexts();
+  for (int i = 1; i < argc; i += 2) {
+    // Every option takes a value; one without is not understood.
+    const std::string_view option = i + 1 < argc ? argv[i] : "";
+    const char* value = i + 1 < argc ? argv[i + 1] : "";
+    if (option == "--keys") {
+      keycount = std::atoi(value);
+    } else if (option == "--texts") {
+      texts = typingbench::choosetexts(value);
+    } else if (option == "--sizes") {
+      sizes.clear();
+      for (std::string_view list = value; !list.empty();) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        sizes.push_back(std::strtoull(std::string(list.substr(0, comma)).c_str(), nullptr, 10));
+        list.remove_prefix(std::min(comma + 1, list.size()));
+      }
+    } else {
+      std::fprintf(stderr, "usage: bench_live_engine [--sizes 10,50] [--keys 200] [--texts "
+                           "ordinary|all|1,3,...]\n");
+      return 2;
+    }
+  }
+  const int wrong = typingbench::enginetyping(texts, sizes, keycount);
+  std::printf("\n%s\n", wrong == 0 ? "All live counts matched a full count."
+                                   : "!!! LIVE COUNTS DIFFERED FROM A FULL COUNT !!!");
+  return wrong == 0 ? 0 : 1;
+}

@@ -5,14 +5,14 @@
 // keystroke, that the counters show what a full count of the panel gives.
 //
 //   bench_typing [--sizes 10,50] [--keys 200] [--texts ordinary|all|1,3,...]
-//                [--only engine|panel] [--linekeys 10] [--long-lines] [--slow]
+//                [--linekeys 10] [--long-lines] [--slow]
 //
-// First the live counters alone on a gap buffer (bench_live_engine.cpp), then the whole window:
-// the keys pressed in panel 1. Qt's editor lays out a line whole on every key, which takes
-// seconds for a line of 10 MB and minutes for one of 50 MB: in the window, the texts without
-// line breaks get only --linekeys keys, and only at 10 MB and less unless --long-lines is
-// given. Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a counter ever
-// disagreed with the full count.
+// The keys are pressed in panel 1; bench_live_engine times the counters alone on the same
+// texts. Qt's editor lays out a line whole on every key, which takes seconds for a line of
+// 10 MB and minutes for one of 50 MB: the texts without line breaks get only --linekeys keys,
+// and only at 10 MB and less unless --long-lines is given. Runs offscreen unless
+// QT_QPA_PLATFORM says otherwise. Exit code 1 when a counter ever disagreed with the full
+// count.
 #include "engine/counting.h"
 #include "lexitallyU.h"
 #include "platform/application.h"
@@ -356,11 +356,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::size_t> sizes = {10, 50};
   int keycount = 200;
-  QString only;
   bool longlines = false;
-  std::vector<const TypingText*> texts;
-  for (const TypingText& t : typingtexts())
-    texts.push_back(&t);
+  std::vector<TypingText> texts = typingtexts();
   const QStringList args = QCoreApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == "--slow") {
@@ -371,53 +368,32 @@ int main(int argc, char** argv) {
       linekeys = args[++i].toInt();
     } else if (args[i] == "--long-lines") {
       longlines = true;
-    } else if (args[i] == "--only" && i + 1 < args.size()) {
-      only = args[++i];
     } else if (args[i] == "--sizes" && i + 1 < args.size()) {
       sizes.clear();
       for (const QString& s : args[++i].split(','))
         sizes.push_back(s.toULongLong());
     } else if (args[i] == "--texts" && i + 1 < args.size()) {
-      const QString which = args[++i];
-      texts.clear();
-      for (std::size_t k = 0; k < typingtexts().size(); ++k) {
-        const TypingText& t = typingtexts()[k];
-        if (which == "all" || (which == "ordinary" && t.ordinary) ||
-            which.split(',').contains(QString::number(k + 1)))
-          texts.push_back(&t);
-      }
+      texts = choosetexts(args[++i].toStdString());
     }
   }
-  std::printf("texts:");
-  for (const TypingText* t : texts)
-    std::printf(" [%s]", t->name);
-  std::printf("\n");
 
-  if (only != "panel") {
-    std::vector<TypingText> chosen;
-    for (const TypingText* t : texts)
-      chosen.push_back(*t);
-    mismatches += enginetyping(chosen, sizes, keycount);
-  }
-  if (only != "engine") {
-    QTemporaryDir dir;
-    platform::setprogramfile(dir.filePath("lexitally"));
-    TmainF w;
-    w.show();
-    w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w)) std::printf("(window not active)\n");
-    Probe probe(w);
-    for (const TypingText* t : texts)
-      for (std::size_t mb : sizes) {
-        if (t->oneline && mb > 10 && !longlines) {
-          std::printf("\n=== panel 1 with %zu MB: %s: left out, one line of %zu MB takes Qt's "
-                      "editor minutes a key (--long-lines) ===\n",
-                      mb, t->name, mb);
-          continue;
-        }
-        benchtext(w, probe, *t, mb, keycount);
+  QTemporaryDir dir;
+  platform::setprogramfile(dir.filePath("lexitally"));
+  TmainF w;
+  w.show();
+  w.activateWindow();
+  if (!QTest::qWaitForWindowActive(&w)) std::printf("(window not active)\n");
+  Probe probe(w);
+  for (const TypingText& t : texts)
+    for (std::size_t mb : sizes) {
+      if (t.oneline && mb > 10 && !longlines) {
+        std::printf("\n=== panel 1 with %zu MB: %s: left out, one line of %zu MB takes Qt's "
+                    "editor minutes a key (--long-lines) ===\n",
+                    mb, t.name, mb);
+        continue;
       }
-  }
+      benchtext(w, probe, t, mb, keycount);
+    }
 
   std::printf("\n%s\n", mismatches == 0 ? "All counters matched a full count."
                                         : "!!! COUNTERS DISAGREED WITH A FULL COUNT !!!");

@@ -65,83 +65,63 @@ bool editfits(const SplitText& text, const TextEdit& edit) {
   return edit.added + edit.removed.size() <= n / 2 + 64;
 }
 
-// The text before an edit, seen through the text after it and the characters the edit
-// removed; nothing is copied.
-struct OldText {
-  const SplitText& now;
-  const TextEdit& edit;
+// Feeds the characters [from, to) of the text after an edit to now, and the same stretch of
+// the text before it (the removed characters in place of the added ones) to before; the
+// stretch holds the edit: from <= edit.pos and edit.pos + edit.added <= to.
+template <class Counter>
+void feedbothsides(const SplitText& text, const TextEdit& edit, std::size_t from, std::size_t to,
+                   Counter& now, Counter& before) {
+  feedrange(text, from, to, now);
+  feedrange(text, from, edit.pos, before);
+  before.feed(edit.removed);
+  feedrange(text, edit.pos + edit.added, to, before);
+}
 
-  std::size_t size() const { return now.size() - edit.added + edit.removed.size(); }
-  unsigned char operator[](std::size_t i) const {
-    if (i < edit.pos) return now[i];
-    if (i - edit.pos < edit.removed.size())
-      return static_cast<unsigned char>(edit.removed[i - edit.pos]);
-    return now[i - edit.removed.size() + edit.added];
-  }
-};
-
-// The occurrence scan over a text given by index, with the word already folded as the
-// comparison needs it.
-template <class Text> class Scanner {
+// Where occurrences of the word start in a text, whatever the scan would make of them, with
+// the word already folded as the comparison needs it.
+class Occurrences {
 public:
-  Scanner(const Text& text, std::string_view word, bool matchcase)
+  Occurrences(const SplitText& text, std::string_view word, bool matchcase)
       : text_(text), word_(word), matchcase_(matchcase), n_(text.size()) {}
 
-  // Does an occurrence of the word start at j, whatever the scan would make of it?
-  bool occursat(std::size_t j) const {
+  bool at(std::size_t j) const {
     const std::size_t m = word_.size();
     if (j > n_ || n_ - j < m) return false;
-    for (std::size_t k = 0; k < m; ++k)
-      if (at(j + k) != static_cast<unsigned char>(word_[k])) return false;
+    for (std::size_t k = 0; k < m; ++k) {
+      const unsigned char c = text_[j + k];
+      if ((matchcase_ ? c : foldcase(c)) != static_cast<unsigned char>(word_[k])) return false;
+    }
     return true;
   }
 
-  // Matches the scan finds in [from, to) when it starts at from, which must be a place the
-  // scan from the start of the text reaches exactly, and to either the end of the text or a
-  // place it reaches exactly as well.
-  std::uint64_t count(std::size_t from, std::size_t to) const {
-    const std::size_t m = word_.size();
-    std::uint64_t found = 0;
-    std::size_t last = SIZE_MAX;
-    for (std::size_t p = from; p < to;) {
-      if (occursat(p)) {
-        ++found;
-        last = p;
-        p += m + 1;
-      } else {
-        ++p;
-      }
-    }
-    // The last position of a text of two or more characters is never a start.
-    if (to == n_ && m == 1 && n_ >= 2 && last == n_ - 1) --found;
-    return found;
-  }
-
 private:
-  unsigned char at(std::size_t i) const {
-    const unsigned char c = text_[i];
-    return matchcase_ ? c : foldcase(c);
-  }
-
-  const Text& text_;
+  const SplitText& text_;
   std::string_view word_;
   bool matchcase_;
   std::size_t n_;
 };
+
+// The matches a substring scan begun afresh at from has found in a text of n characters, by
+// the whole text's rule: the last place of a text of two or more characters is never a start.
+std::uint64_t matchesfrom(const WordOccurrenceCounter& counter, std::size_t from, std::size_t n,
+                          std::size_t m) {
+  const WordOccurrenceCounter::Progress p = counter.progress();
+  const bool last = m == 1 && n >= 2 && p.lastmatch != UINT64_MAX && from + p.lastmatch == n - 1;
+  return p.count - (last ? 1 : 0);
+}
 
 // A place q from which the scan runs as if the text began there: no occurrence starts in
 // [q - m, q - 1], so no match found before q reaches past it.
 //
 // Searching left from limit, looking only at occurrences that lie wholly before limit + m - 1,
 // and at most reach places.
-template <class Text>
-bool syncbefore(const Scanner<Text>& scan, std::size_t m, std::size_t limit, std::size_t reach,
+bool syncbefore(const Occurrences& occurs, std::size_t m, std::size_t limit, std::size_t reach,
                 std::size_t& q) {
   std::size_t candidate = limit;
   std::size_t run = 0;
   for (std::size_t j = limit; j-- > 0;) {
     if (limit - j > reach) return false;
-    if (scan.occursat(j)) {
+    if (occurs.at(j)) {
       candidate = j;
       run = 0;
     } else if (++run == m) {
@@ -154,13 +134,12 @@ bool syncbefore(const Scanner<Text>& scan, std::size_t m, std::size_t limit, std
 
 // Searching right from start: the first q with m free places [q - m, q - 1] all at or after
 // start, or the end of the text; at most reach places.
-template <class Text>
-bool syncafter(const Scanner<Text>& scan, std::size_t m, std::size_t start, std::size_t n,
+bool syncafter(const Occurrences& occurs, std::size_t m, std::size_t start, std::size_t n,
                std::size_t reach, std::size_t& q) {
   std::size_t run = 0;
   for (std::size_t j = start; j < n; ++j) {
     if (j - start > reach) return false;
-    if (scan.occursat(j)) {
+    if (occurs.at(j)) {
       run = 0;
     } else if (++run == m) {
       q = j + 1;
@@ -209,40 +188,40 @@ bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_vie
   if (stop < rightstop) ++stop;
 
   WordOccurrenceCounter now(word, matchcase, true);
-  feedrange(text, from, stop, now);
   WordOccurrenceCounter before(word, matchcase, true);
-  feedrange(text, from, edit.pos, before);
-  before.feed(edit.removed);
-  feedrange(text, after, stop, before);
+  feedbothsides(text, edit, from, stop, now, before);
   delta = static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
   return true;
 }
 
 // The substring scan: between a place before the edit and a place after it where the scan
-// starts afresh, in the old text and in the new, the matches are recounted; outside them the
-// scan sees the same characters in the same state. False when no such places lie within the
-// budget (where the word follows itself back to back, as "aa" in "aaaa...", there are none),
-// or when the edit itself is too large to rescan a character at a time.
-bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_view folded,
+// starts afresh, in the old text and in the new, the matches are recounted through the
+// kernels; outside them the scan sees the same characters in the same state. False when no
+// such places lie within the budget (where the word follows itself back to back, as "aa" in
+// "aaaa...", there are none).
+bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_view word,
                     bool matchcase, std::size_t budget, std::int64_t& delta) {
-  const std::size_t m = folded.size();
+  const std::size_t m = word.size();
   const std::size_t n = text.size();
-  if (edit.added + edit.removed.size() > budget) return false;
-  const Scanner<SplitText> now(text, folded, matchcase);
+  const std::string folded = matchcase ? std::string(word) : foldcase(word);
+  const Occurrences occurs(text, folded, matchcase);
 
   // The left place must not see the edit: the occurrences it looks at end before pos. As no
   // occurrence starts right before it, the end-of-text rule never falls into the part before.
   const std::size_t limit = edit.pos >= m - 1 ? edit.pos - (m - 1) : 0;
   std::size_t left = 0;
-  if (!syncbefore(now, m, limit, budget, left)) return false;
+  if (!syncbefore(occurs, m, limit, budget, left)) return false;
+  // The right place has its m free places after the edit, where both texts hold the same
+  // characters; the scans need not look at them, as nothing starts there.
   std::size_t right = n;
-  if (!syncafter(now, m, edit.pos + edit.added, n, budget, right)) return false;
+  if (!syncafter(occurs, m, edit.pos + edit.added, n, budget, right)) return false;
 
-  const OldText oldtext{text, edit};
-  const Scanner<OldText> before(oldtext, folded, matchcase);
-  const std::size_t oldright = right - edit.added + edit.removed.size();
-  delta = static_cast<std::int64_t>(now.count(left, right)) -
-          static_cast<std::int64_t>(before.count(left, oldright));
+  WordOccurrenceCounter now(word, matchcase, false);
+  WordOccurrenceCounter before(word, matchcase, false);
+  feedbothsides(text, edit, left, right, now, before);
+  const std::size_t oldn = n - edit.added + edit.removed.size();
+  delta = static_cast<std::int64_t>(matchesfrom(now, left, n, m)) -
+          static_cast<std::int64_t>(matchesfrom(before, left, oldn, m));
   return true;
 }
 
@@ -331,8 +310,7 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
         if (wholewords) {
           done = wholeworddelta(text, *edit, word, matchcase, budget, delta);
         } else {
-          const std::string folded = matchcase ? std::string(word) : foldcase(word);
-          done = substringdelta(text, *edit, folded, matchcase, budget, delta);
+          done = substringdelta(text, *edit, word, matchcase, budget, delta);
         }
         if (done) {
           wcount_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(wcount_) + delta);

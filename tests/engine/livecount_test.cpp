@@ -85,6 +85,14 @@ std::string randomtext(std::mt19937& rng, const std::string& chars, std::size_t 
   return text;
 }
 
+// The piece over and over, to at least size characters.
+std::string repeated(std::string_view piece, std::size_t size) {
+  std::string text;
+  while (text.size() < size)
+    text += piece;
+  return text;
+}
+
 // Live counters for characters and words and for every word of a list, with and without case
 // and whole words, checked against full counts.
 class Checked {
@@ -188,9 +196,6 @@ struct Shape {
 std::vector<Shape> shapes() {
   std::mt19937 rng(7);
   const std::string base64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string english;
-  while (english.size() < 20000)
-    english += "the cat sat there, then the theme of the day - don't ";
   return {
       {"one huge word",
        randomtext(rng, base64, 20000),
@@ -200,20 +205,15 @@ std::vector<Shape> shapes() {
        std::string(20000, 'a'),
        "aaaaaaaab ",
        {"aa", "a", "aaa", "aaaa", "ab"}},
-      {"a pair back to back",
-       [] {
-         std::string t;
-         while (t.size() < 20000)
-           t += "xy";
-         return t;
-       }(),
-       "xyxyxyz.",
-       {"xy", "xyx", "yx", "y"}},
+      {"a pair back to back", repeated("xy", 20000), "xyxyxyz.", {"xy", "xyx", "yx", "y"}},
       {"separators only",
        randomtext(rng, " .,;:!?()[]{}#*+/=~_\xa7\xb0\r\n", 20000),
        " .,\r\nxy-'",
        {"xy", ". ", "'", "-"}},
-      {"one line", english, "the ,-'x", {"the", "he", "t", "-"}},
+      {"one line",
+       repeated("the cat sat there, then the theme of the day - don't ", 20000),
+       "the ,-'x",
+       {"the", "he", "t", "-"}},
   };
 }
 
@@ -261,20 +261,11 @@ TEST(LiveCount, EditsAtEveryPlaceThenAKeyAtTheCursor) {
     std::string text;
     std::string word;
   };
-  std::string english;
-  while (english.size() < 300)
-    english += "the cat saw a bat. ";
+  const std::string english = repeated("the cat saw a bat. ", 300);
   const std::vector<Case> cases = {
       {"prose then the word back to back", english + std::string(1300, 'a'), "aa"},
       {"prose then one letter", english + std::string(1300, 'a'), "a"},
-      {"a pair back to back",
-       [] {
-         std::string t;
-         while (t.size() < 1600)
-           t += "xy";
-         return t;
-       }(),
-       "xyx"},
+      {"a pair back to back", repeated("xy", 1600), "xyx"},
   };
   struct Edit {
     const char* name;

@@ -3,7 +3,8 @@
 // text after every edit at a cost that depends on the edit rather than on the text's length.
 // Where the edit is large, or the text's shape would make its neighbourhood costlier to look at
 // than the whole text ("aa" back to back in "aaaa..." leaves the occurrence scan no place to
-// start afresh), the whole text is counted instead.
+// start afresh), the whole text is counted instead, or all of it after a point the last such
+// count left before the cursor.
 #include <cstdint>
 #include <string>
 #include <string_view>

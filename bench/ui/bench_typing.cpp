@@ -8,11 +8,11 @@
 //                [--linekeys 10] [--long-lines] [--slow]
 //
 // The keys are pressed in panel 1; bench_live_engine times the counters alone on the same
-// texts. Qt's editor lays out a line whole on every key, which takes seconds for a line of
-// 10 MB and minutes for one of 50 MB: the texts without line breaks get only --linekeys keys,
-// and only at 10 MB and less unless --long-lines is given. Runs offscreen unless
-// QT_QPA_PLATFORM says otherwise. Exit code 1 when a counter ever disagreed with the full
-// count.
+// texts. Qt's editor lays out a line whole on every key: seconds a key for a line of 10 MB of
+// prose, minutes for 10 MB without a place to break it (base64, "aaaa..."). So the texts
+// without line breaks are typed into only with --long-lines, and then get --linekeys keys.
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a counter ever
+// disagreed with the full count.
 #include "engine/counting.h"
 #include "lexitallyU.h"
 #include "platform/application.h"
@@ -386,10 +386,10 @@ int main(int argc, char** argv) {
   Probe probe(w);
   for (const TypingText& t : texts)
     for (std::size_t mb : sizes) {
-      if (t.oneline && mb > 10 && !longlines) {
-        std::printf("\n=== panel 1 with %zu MB: %s: left out, one line of %zu MB takes Qt's "
-                    "editor minutes a key (--long-lines) ===\n",
-                    mb, t.name, mb);
+      if (t.oneline && !longlines) {
+        std::printf("\n=== panel 1 with %zu MB: %s: left out, Qt's editor takes seconds to "
+                    "minutes a key on one line of that size (--long-lines) ===\n",
+                    mb, t.name);
         continue;
       }
       benchtext(w, probe, t, mb, keycount);

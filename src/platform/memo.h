@@ -85,6 +85,20 @@ private:
 
   int tag_ = 0;
   std::unique_ptr<Model> model_; // see memo.cpp
+
+  // --- Files dropped onto the panel ---
+signals:
+  // Local files were dropped onto the panel: the first of them. Only a panel whose signal is
+  // connected takes file drops; any other drop (text, a web address) stays Qt's editor's.
+  void filedropped(const QString& path);
+
+protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  QString droppedfile(const QMimeData* data) const;
 };
 
 } // namespace platform

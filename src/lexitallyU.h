@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -255,6 +256,7 @@ private:
 
   // Options
   bool savesettings();
+  std::string convertbuffer_; // the Convert command's output, reused
 
   // Files
 

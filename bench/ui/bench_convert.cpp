@@ -16,6 +16,7 @@
 // The goal: own <= 10% of qt.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a panel was wrong.
+#include "benchutil.h"
 #include "engine/pairs.h"
 #include "engine/replace.h"
 #include "lexitallyU.h"
@@ -26,12 +27,10 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -41,18 +40,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double timed(const std::function<void()>& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 
 double fastest(const std::vector<double>& v) {
   return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
@@ -152,7 +140,7 @@ void benchsize(TmainF& w, std::size_t mb, int rounds) {
           for (platform::TMemo* m : {w.Memo2, w.Memo3})
             m->document()->clearUndoRedoStacks();
           QApplication::processEvents();
-          const double ms = timed([&] { w.convertallBClick(); });
+          const double ms = bench::timems([&] { w.convertallBClick(); });
           if (round == 0)
             firstcommand = ms;
           else
@@ -166,13 +154,13 @@ void benchsize(TmainF& w, std::size_t mb, int rounds) {
           plain2.setPlainText(QString());
           plain3.setPlainText(QString());
           QApplication::processEvents();
-          qt.push_back(timed([&] {
+          qt.push_back(bench::timems([&] {
             plain2.setPlainText(qt2);
             plain3.setPlainText(qt3);
           }));
         },
         [&] {
-          const double ms = timed([&] { own.run(*w.Memo1); });
+          const double ms = bench::timems([&] { own.run(*w.Memo1); });
           if (round == 0)
             firstown = ms;
           else
@@ -216,22 +204,14 @@ int main(int argc, char** argv) {
     if (args[i] == "--rounds" && i + 1 < args.size()) {
       rounds = std::max(2, args[++i].toInt());
     } else if (args[i] == "--sizes" && i + 1 < args.size()) {
-      sizes.clear();
-      for (const QString& s : args[++i].split(','))
-        sizes.push_back(s.toULongLong());
+      sizes = bench::sizesfrom(args[++i]);
     }
   }
 
-  QTemporaryDir dir;
-  platform::setprogramfile(dir.filePath("lexitally"));
-  TmainF w;
-  w.show();
-  w.activateWindow();
-  if (!QTest::qWaitForWindowActive(&w)) std::printf("(window not active)\n");
-  // No settings file in the temporary folder: the default pairs.
-
+  // No settings file in the temporary program folder: the default pairs.
+  bench::TBenchWindow window;
   for (std::size_t mb : sizes)
-    benchsize(w, mb, rounds);
+    benchsize(window.window(), mb, rounds);
 
   std::printf("\n%s\n", failures == 0 ? "Panels 2 and 3 were right every time."
                                       : "!!! PANELS 2 AND 3 WERE WRONG !!!");

@@ -4,15 +4,14 @@
 #include "countU.h"
 #include "dialog_util.h"
 #include "platform/memo.h"
+#include "urlcatcher.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUrl>
 
 using dialogtest::DialogTest;
 
@@ -238,28 +237,18 @@ TEST_F(CountOptions, AccessLettersAndEnter) {
   EXPECT_EQ(settings.deftocount, "x");
 }
 
-// Catches what the help button hands to the desktop.
-class UrlSink : public QObject {
-  Q_OBJECT
-public:
-  UrlSink() { QDesktopServices::setUrlHandler("file", this, "open"); }
-  ~UrlSink() override { QDesktopServices::unsetUrlHandler("file"); }
-  QList<QUrl> urls;
-public slots:
-  void open(const QUrl& url) { urls.append(url); }
-};
-
-TEST_F(CountOptions, TheHelpButtonOpensTheHelpFileAndTheDialogStays) {
-  UrlSink sink;
+TEST_F(CountOptions, TheHelpButtonOpensWhatHelpOpensAndTheDialogStays) {
+  testutil::UrlCatcher catcher({"file", "http", "https"});
   open([](TCountF& d) {
     d.counthelpB->click();
     EXPECT_TRUE(d.isVisible());
     d.reject();
   });
-  ASSERT_EQ(sink.urls.size(), 1);
-  EXPECT_TRUE(sink.urls[0].toLocalFile().endsWith("/lexitally.chm"));
+  ASSERT_EQ(catcher.urls.size(), 1);
+  w->Memo1->setFocus();
+  press(Qt::Key_F1);
+  ASSERT_EQ(catcher.urls.size(), 2);
+  EXPECT_EQ(catcher.urls[0], catcher.urls[1]);
 }
 
 } // namespace
-
-#include "dialog_countoptions_test.moc"

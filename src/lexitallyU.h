@@ -19,6 +19,8 @@ class TMyStatusBar;
 
 namespace platform {
 class TMemo;
+class TFindDialog;
+class TReplaceDialog;
 }
 
 class TmainF : public QMainWindow {
@@ -124,6 +126,8 @@ public:
   // --- Editing: exchange and join, crop ---
 
   // --- Find and replace ---
+  platform::TFindDialog* fd1 = nullptr;
+  platform::TReplaceDialog* RD1 = nullptr;
 
   // --- Help and About ---
 
@@ -202,6 +206,10 @@ public slots:
   // Find and replace (lexitallyU_find.cpp)
   void SearchMIClick();
   void ReplaceMIClick();
+  void fd1Find();
+  void fd1Close();
+  void RD1Find();
+  void RD1Replace();
 
   // Help (lexitallyU_help.cpp)
   void qhelpMIClick();
@@ -262,6 +270,9 @@ private:
   platform::TMemo* focusedmemo() const;
 
   // Find and replace
+  void createfinddialogs();
+  void replaceall();
+  void takefindtext(); // the Replace dialog's text to find and match case into the Find dialog
 
   // Help and About
 };

@@ -21,6 +21,8 @@ class TMyStatusBar;
 
 namespace platform {
 class TMemo;
+class TFindDialog;
+class TReplaceDialog;
 }
 
 class TmainF : public QMainWindow {
@@ -134,6 +136,8 @@ public:
   int croptag = 0;
 
   // --- Find and replace ---
+  platform::TFindDialog* fd1 = nullptr;
+  platform::TReplaceDialog* RD1 = nullptr;
 
   // --- Help and About ---
   TAboutF* AboutF = nullptr; // created at start-up, after the option dialogs
@@ -213,6 +217,10 @@ public slots:
   // Find and replace (lexitallyU_find.cpp)
   void SearchMIClick();
   void ReplaceMIClick();
+  void fd1Find();
+  void fd1Close();
+  void RD1Find();
+  void RD1Replace();
 
   // Help (lexitallyU_help.cpp)
   void qhelpMIClick();
@@ -277,6 +285,9 @@ private:
   void panelbutton(platform::TMemo* home, platform::TMemo* other);
 
   // Find and replace
+  void createfinddialogs();
+  void replaceall();
+  void takefindtext(); // the Replace dialog's text to find and match case into the Find dialog
 
   // Help and About
 };

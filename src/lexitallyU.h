@@ -274,6 +274,7 @@ private:
 
   // Options
   bool savesettings();
+  std::string convertbuffer_; // the Convert command's output, reused
 
   // Files
 

@@ -482,6 +482,7 @@ void TmainF::fitouterframe() {
 void TmainF::createdialogs() {
   createoptiondialogs(); // Count options, then Convert options
   createaboutdialog();
+  createfinddialogs(); // modeless, shown on demand
 }
 
 // --- Window ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -16,11 +17,14 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class TAboutF;
 class TMyStatusBar;
 class TMYcustomhistory;
 
 namespace platform {
 class TMemo;
+class TFindDialog;
+class TReplaceDialog;
 }
 
 class TmainF : public QMainWindow {
@@ -129,10 +133,21 @@ public:
   QFileDialog* fileSD; // saves panel 1 or 2
 
   // --- Editing: exchange and join, crop ---
+  // Exchanges the whole texts of two panels; each receives the other's with every lone CR and
+  // lone LF made a CR LF.
+  void switchmemos(platform::TMemo* first, platform::TMemo* second);
+  // Appends source's whole text to destination as new lines; source keeps its text.
+  void addmemos(platform::TMemo* source, platform::TMemo* destination);
+  // The whole text of the panel cropped last, and that panel's number (0: nothing to undo).
+  std::string cropbackup;
+  int croptag = 0;
 
   // --- Find and replace ---
+  platform::TFindDialog* fd1 = nullptr;
+  platform::TReplaceDialog* RD1 = nullptr;
 
   // --- Help and About ---
+  TAboutF* AboutF = nullptr; // created at start-up, after the option dialogs
 
 signals:
   // FormClose has run (the window is being closed through its close path).
@@ -213,6 +228,10 @@ public slots:
   // Find and replace (lexitallyU_find.cpp)
   void SearchMIClick();
   void ReplaceMIClick();
+  void fd1Find();
+  void fd1Close();
+  void RD1Find();
+  void RD1Replace();
 
   // Help (lexitallyU_help.cpp)
   void qhelpMIClick();
@@ -266,6 +285,7 @@ private:
 
   // Options
   bool savesettings();
+  std::string convertbuffer_; // the Convert command's output, reused
 
   // Files
   void buildfiles();
@@ -276,8 +296,14 @@ private:
 
   // Editing
   platform::TMemo* focusedmemo() const;
+  platform::TMemo* memobytag(int tag) const;
+  // A panel button: exchange with the other panel, or with Shift join it onto the home panel.
+  void panelbutton(platform::TMemo* home, platform::TMemo* other);
 
   // Find and replace
+  void createfinddialogs();
+  void replaceall();
+  void takefindtext(); // the Replace dialog's text to find and match case into the Find dialog
 
   // Help and About
 };

@@ -8,6 +8,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "MYcustomhistory.h"
+#include "benchutil.h"
 #include "lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -32,18 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F> double timems(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
+using bench::timems;
 
 // Lines of 40 to 83 characters of plain words, CR LF at each line end.
 std::string sometext(std::size_t size) {
@@ -261,18 +251,14 @@ int main(int argc, char** argv) {
       reps = args[++i].toInt();
     else if (args[i] == "--memreps")
       memreps = args[++i].toInt();
-    else if (args[i] == "--sizes") {
-      sizes.clear();
-      for (const QString& s : args[++i].split(','))
-        sizes.push_back(s.toULongLong());
-    }
+    else if (args[i] == "--sizes")
+      sizes = bench::sizesfrom(args[++i]);
   }
 
-  QTemporaryDir dir; // the program's own files, and the benchmark's text files
-  platform::setprogramfile(dir.filePath(QStringLiteral("lexitally")));
+  QTemporaryDir dir; // the benchmark's text files
   {
-    TmainF w;
-    w.show();
+    bench::TBenchWindow window;
+    TmainF& w = window.window();
     QPlainTextEdit bare;
     bare.resize(w.Memo1->size());
     bare.show();

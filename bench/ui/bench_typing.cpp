@@ -7,6 +7,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a counter ever
 // disagreed with the full count.
+#include "benchutil.h"
 #include "engine/counting.h"
 #include "lexitallyU.h"
 #include "platform/application.h"
@@ -35,17 +36,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msbetween(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-template <class F> double timems(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return msbetween(start, Clock::now());
-}
+using bench::Clock;
+using bench::msbetween;
+using bench::timems;
 
 struct Stats {
   double median = 0;
@@ -395,21 +388,13 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--keys" && i + 1 < args.size()) {
       keycount = args[++i].toInt();
     } else if (args[i] == "--sizes" && i + 1 < args.size()) {
-      sizes.clear();
-      for (const QString& s : args[++i].split(','))
-        sizes.push_back(s.toULongLong());
+      sizes = bench::sizesfrom(args[++i]);
     }
   }
 
-  QTemporaryDir dir;
-  platform::setprogramfile(dir.filePath("lexitally"));
-  TmainF w;
-  w.show();
-  w.activateWindow();
-  if (!QTest::qWaitForWindowActive(&w)) std::printf("(window not active)\n");
-
+  bench::TBenchWindow window;
   for (std::size_t mb : sizes)
-    benchsize(w, mb, keycount);
+    benchsize(window.window(), mb, keycount);
 
   std::printf("\n%s\n", mismatches == 0 ? "All counters matched a full recount."
                                         : "!!! COUNTERS DISAGREED WITH A FULL RECOUNT !!!");

@@ -86,6 +86,11 @@ private:
   int tag_ = 0;
   std::unique_ptr<Model> model_; // see memo.cpp
 
+public:
+  // Appends text at the end as one edit (one undo step); the caret and the selection stay
+  // where they are unless they stand at the end. Costs what the added text costs.
+  void appendtext(std::string_view text);
+
   // --- Files dropped onto the panel ---
 signals:
   // Local files were dropped onto the panel: the first of them. Only a panel whose signal is

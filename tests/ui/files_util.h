@@ -87,8 +87,9 @@ private:
       clock_.restart();
     }
     if (QApplication::activeWindow() != modal && clock_.elapsed() < 300) return;
-    // A widget shown again (the same file dialog) counts as a new one.
     current_ = modal;
+    // The same widget shown again (the one save dialog) is a new one: its hiding ends this.
+    modal->installEventFilter(&hidden_);
     Seen seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}, {}};
     if (auto* box = qobject_cast<QMessageBox*>(modal)) seen.text = box->text();
     if (auto* input = qobject_cast<QInputDialog*>(modal)) {
@@ -108,8 +109,25 @@ private:
       modal->close();
   }
 
+  // Forgets the current widget once it hides.
+  class HideWatch : public QObject {
+  public:
+    explicit HideWatch(ModalScript* script) : script_(script) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Hide && watched == script_->current_) {
+        script_->current_ = script_->pending_ = nullptr;
+        watched->removeEventFilter(this);
+      }
+      return false;
+    }
+
+  private:
+    ModalScript* script_;
+  };
+
   std::vector<Step> steps_;
   int deadline_;
+  HideWatch hidden_{this};
   QTimer timer_;
   QElapsedTimer clock_;
   QWidget* current_ = nullptr;

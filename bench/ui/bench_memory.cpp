@@ -131,13 +131,13 @@ int runside(const std::string& side, std::size_t mb) {
   if (memo) {
     memo->setText(text);
   } else if (side == "pieces") {
-    const std::string crlf = platform::crlftext(text);
+    // Straight from the text (its breaks are CR LF already): no copy of it is made.
     QString piece;
     QTextCursor cursor(editor->document());
     cursor.beginEditBlock();
-    for (std::size_t at = 0; at < crlf.size();) {
-      const std::size_t end = engine::pieceend(crlf, at);
-      platform::editortext(std::string_view(crlf).substr(at, end - at), piece);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = engine::pieceend(text, at);
+      platform::editortext(std::string_view(text).substr(at, end - at), piece);
       cursor.insertText(piece);
       at = end;
     }

@@ -117,6 +117,9 @@ public:
 
   // Key preview: true when the key was the window's.
   bool FormKeyPress(QKeyEvent* key);
+  // The menu action whose shortcut a key pressed in focus, a control of this window, fires
+  // (enabled, in its shortcut context), or null.
+  QAction* shortcutfor(const QWidget* focus, QKeyCombination key) const;
 
   // Methods of the window used by the commands and the option dialogs.
   void updateviewkind();
@@ -272,6 +275,8 @@ private:
   void onfocuschanged(QWidget* old, QWidget* now);
   bool iscontrol(const QWidget* w) const;
   bool previewkey(QObject* watched, QEvent* event);
+  struct ShortcutTable;
+  std::unique_ptr<ShortcutTable> shortcuts_; // built by additem, read by previewkey
 
   QWidget* client_;
   std::unique_ptr<anchors::TAnchors> anchors_;

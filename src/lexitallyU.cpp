@@ -184,6 +184,7 @@ TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
   setStatusBar(stb1);
   buildmenu();
   buildcontrols();
+  buildfiles();
   settaborder();
 
   move(10, 25);

@@ -10,6 +10,7 @@
 
 class QAction;
 class QCheckBox;
+class QFileDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -18,6 +19,7 @@ class QMenu;
 class QPushButton;
 class TAboutF;
 class TMyStatusBar;
+class TMYcustomhistory;
 
 namespace platform {
 class TMemo;
@@ -127,6 +129,11 @@ public:
   // --- Options: the settings file, the Convert command, the option dialogs ---
 
   // --- Files: the recent-file histories, opening and saving, the work folder ---
+  TMYcustomhistory* openH;
+  TMYcustomhistory* save1H;
+  TMYcustomhistory* save2H;
+  QFileDialog* fileOD; // opens into panel 1
+  QFileDialog* fileSD; // saves panel 1 or 2
 
   // --- Editing: exchange and join, crop ---
   // Exchanges the whole texts of two panels; each receives the other's with every lone CR and
@@ -200,6 +207,10 @@ public slots:
   void SaveBrowseClick();
   void SaveBrowse2Click();
   void Workdirectory1Click();
+  void openHitemclicked(QObject* sender, const QString& name);
+  void save1Hitemclicked(QObject* sender, const QString& name);
+  void save2Hitemclicked(QObject* sender, const QString& name);
+  void Memo1DragDrop(const QString& name);
 
   // Editing (lexitallyU_edit.cpp)
   void Copy1Click();
@@ -282,6 +293,11 @@ private:
   std::string convertbuffer_; // the Convert command's output, reused
 
   // Files
+  void buildfiles();
+  void openfile(QString name);
+  void loadmemo1(const QString& name);
+  void savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history);
+  void savememo(const platform::TMemo* memo, const QString& name);
 
   // Editing
   platform::TMemo* focusedmemo() const;

@@ -11,6 +11,7 @@
 #include "platform/cp1252.h"
 #include "platform/memo.h"
 #include "platform/ownfiles.h"
+#include "platform/panelfile.h"
 #include "settings/inifile.h"
 #include "settings/settings.h"
 #include "shellutil.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <stdexcept>
 #include <string>
 
@@ -85,10 +85,7 @@ std::string readwhole(const QString& path) {
 // crash never leaves it half written. Where the folder refuses the temporary file but the
 // file itself can be written, it is written in place (not atomic).
 void writewhole(const QString& path, const std::string& bytes) {
-  QSaveFile file(path);
-  file.setDirectWriteFallback(true);
-  const auto size = static_cast<qint64>(bytes.size());
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size || !file.commit())
+  if (!platform::writebytes(path, {bytes}))
     throw std::runtime_error("Unable to write to " + QDir::toNativeSeparators(path).toStdString());
 }
 

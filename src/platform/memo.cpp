@@ -381,3 +381,51 @@ void TMemo::appendtext(std::string_view text) {
 }
 
 } // namespace platform
+
+// --- Files dropped onto the panel --------------------------------------------------------------
+
+#include <QDropEvent>
+#include <QMetaMethod>
+#include <QUrl>
+
+namespace platform {
+
+// The first local file of a drop, when the panel takes file drops; empty otherwise.
+QString TMemo::droppedfile(const QMimeData* data) const {
+  if (!data || !data->hasUrls() || !isSignalConnected(QMetaMethod::fromSignal(&TMemo::filedropped)))
+    return QString();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return QString();
+}
+
+void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+  if (droppedfile(event->mimeData()).isEmpty()) {
+    QPlainTextEdit::dragEnterEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TMemo::dragMoveEvent(QDragMoveEvent* event) {
+  if (droppedfile(event->mimeData()).isEmpty()) {
+    QPlainTextEdit::dragMoveEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+  const QString path = droppedfile(event->mimeData());
+  if (path.isEmpty()) {
+    QPlainTextEdit::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  // The file opens once the drop is over: the file manager is not kept waiting, and the boxes
+  // that opening may show do not run inside the drag.
+  QMetaObject::invokeMethod(
+      this, [this, path] { emit filedropped(path); }, Qt::QueuedConnection);
+}
+
+} // namespace platform

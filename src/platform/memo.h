@@ -95,6 +95,20 @@ public:
   // Appends text at the end as one edit (one undo step); the caret and the selection stay
   // where they are unless they stand at the end. Costs what the added text costs.
   void appendtext(std::string_view text);
+
+  // --- Files dropped onto the panel ---
+signals:
+  // Local files were dropped onto the panel: the first of them. Only a panel whose signal is
+  // connected takes file drops; any other drop (text, a web address) stays Qt's editor's.
+  void filedropped(const QString& path);
+
+protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  QString droppedfile(const QMimeData* data) const;
 };
 
 } // namespace platform

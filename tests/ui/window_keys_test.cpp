@@ -1,6 +1,7 @@
 // Keys in the main window: Esc ends the program without the close path, the window's shortcuts
 // come before the focused control's own keys, and the current panel follows the focus.
 #include "MyStatusBar.h"
+#include "files_util.h"
 #include "platform/memo.h"
 #include "window_util.h"
 
@@ -75,6 +76,8 @@ TEST_F(WindowTest, TheWindowsShortcutsWinInAPanelAndInTheWordBox) {
       {Qt::CTRL | Qt::ALT | Qt::Key_R, w->wlMI},
       {Qt::CTRL | Qt::ALT | Qt::Key_W, w->Workdirectory1},
   };
+  // The commands run: whatever they ask is dismissed.
+  filestest::ModalDismisser dismiss;
   for (QWidget* focus : std::vector<QWidget*>{w->Memo1, w->Memo2, w->tocountE}) {
     for (const auto& [key, action] : keys) {
       focus->setFocus();
@@ -82,6 +85,9 @@ TEST_F(WindowTest, TheWindowsShortcutsWinInAPanelAndInTheWordBox) {
       press(key.key(), key.keyboardModifiers());
       EXPECT_EQ(spy.count(), 1) << action->text().toStdString() << " in "
                                 << focus->metaObject()->className();
+      // Without a window manager nothing gives the window back its activation after a box.
+      w->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     }
   }
 }

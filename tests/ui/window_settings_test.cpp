@@ -231,7 +231,8 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenKeepsTheWindowOpenAndEscLeaves) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(QFileInfo(ini()).isDir());
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{}); // no temporary file left
+  // No temporary file left (the history files are the program's others).
+  EXPECT_EQ(QDir(dir.path()).entryList({"lexitally*"}, QDir::Files), QStringList{});
 }
 
 TEST_F(SettingsTest, EscAfterChangingOptionsKeepsTheStoredOnes) {

@@ -25,8 +25,10 @@ bool fileexists(const QString& path) {
 
 std::string readbytes(const QString& path, std::size_t limit) {
   QFile file(path);
-  // Qt opens a folder as an empty file; it is no file to read.
-  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+  // Only a regular file (or a link to one) is read. Qt opens a folder as an empty file; a
+  // FIFO would block the program until some other program writes into it, and a device such
+  // as /dev/zero never ends.
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     cannotopen(path);
   std::string bytes;
   // A regular file in one piece of its size...
@@ -36,8 +38,8 @@ std::string readbytes(const QString& path, std::size_t limit) {
     if (got < 0) cannotopen(path);
     bytes.resize(static_cast<std::size_t>(got));
   }
-  // ...then whatever follows: all of a file whose size is unknown (a pipe), or what a file
-  // gained since its size was taken.
+  // ...then whatever follows: all of a file whose size is unknown (as under /proc), or what a
+  // file gained since its size was taken.
   char chunk[64 * 1024];
   while (bytes.size() < limit) {
     const auto want = static_cast<qint64>(std::min(sizeof chunk, limit - bytes.size()));

@@ -14,7 +14,8 @@ namespace platform {
 bool fileexists(const QString& path);
 
 // The file's bytes, at most `limit` of them. A file that cannot be opened or read (a missing
-// file, a folder) raises the error "Cannot open file " with the path.
+// file, a folder, anything but a regular file) raises the error "Cannot open file " with the
+// path.
 std::string readbytes(const QString& path,
                       std::size_t limit = std::numeric_limits<std::size_t>::max());
 

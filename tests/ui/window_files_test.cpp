@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QUrl>
+#include <sys/stat.h>
 
 using namespace std::string_literals;
 using filestest::ModalScript;
@@ -223,6 +224,22 @@ TEST_F(FilesTest, AnEntryOfTheOpenHistoryThroughTheMenus) {
   EXPECT_EQ(w->openH->entries(), (QStringList{path("gone.txt"), path("b.txt"), path("a.txt")}));
   EXPECT_EQ(w->save1H->entries(), QStringList{path("b.txt")});
   EXPECT_EQ(w->Memo1->text(), "text of b");
+}
+
+TEST_F(FilesTest, OnlyARegularFileOpens) {
+  // A FIFO would block the program until someone writes into it; a device never ends.
+  const QString fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& name : {fifo, QStringLiteral("/dev/zero")}) {
+    ASSERT_TRUE(writefile(path("openfiles.his"), (name + "\r\n").toStdString()));
+    restart();
+    w->Memo1->setText("kept");
+    ModalScript answers({filestest::ok});
+    shortcut(Qt::Key_L);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, "Cannot open file " + name + ".");
+    EXPECT_EQ(w->Memo1->text(), "kept");
+  }
 }
 
 TEST_F(FilesTest, AFileBeyondThePanelsCapacityChangesNothing) {

@@ -1,7 +1,52 @@
 #include "helpfile.h"
 
+#include "platform/application.h"
 #include "shellutil.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+// Both come from the build: the help folder relative to the installed program's folder, and
+// the web address (empty: the help page's About section).
+#ifndef LEXITALLY_HELP_FROM_BIN
+#define LEXITALLY_HELP_FROM_BIN "../share/lexitally/help"
+#endif
+#ifndef LEXITALLY_WEBSITE
+#define LEXITALLY_WEBSITE ""
+#endif
+
+namespace {
+
+const QString kHelpFile = QStringLiteral("lexitally.chm");
+const QString kHelpPage = QStringLiteral("index.html");
+
+} // namespace
+
+QString helppage() {
+  const QDir programfolder = QFileInfo(platform::programfile()).absoluteDir();
+  for (const QString& folder : {QStringLiteral(LEXITALLY_HELP_FROM_BIN), QStringLiteral("help")}) {
+    const QFileInfo page(QDir(programfolder.filePath(folder)), kHelpPage);
+    if (page.isFile()) return QDir::cleanPath(page.absoluteFilePath());
+  }
+  return {};
+}
+
 void openhelpfile() {
-  shellopen(QStringLiteral("lexitally.chm"));
+  // A bare name: the desktop resolves it against the current folder, as the check does.
+  const QString page = helppage();
+  if (QFileInfo(kHelpFile).isFile() || page.isEmpty())
+    shellopen(kHelpFile);
+  else
+    shellopen(page);
+}
+
+QString website() {
+  const QString built = QStringLiteral(LEXITALLY_WEBSITE);
+  if (!built.isEmpty()) return built;
+  const QString page = helppage();
+  if (page.isEmpty()) return {};
+  QUrl about = QUrl::fromLocalFile(page);
+  about.setFragment(QStringLiteral("about"));
+  return about.toString(QUrl::FullyEncoded);
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class TAboutF;
 class TMyStatusBar;
 
 namespace platform {
@@ -122,10 +124,19 @@ public:
   // --- Files: the recent-file histories, opening and saving, the work folder ---
 
   // --- Editing: exchange and join, crop ---
+  // Exchanges the whole texts of two panels; each receives the other's with every lone CR and
+  // lone LF made a CR LF.
+  void switchmemos(platform::TMemo* first, platform::TMemo* second);
+  // Appends source's whole text to destination as new lines; source keeps its text.
+  void addmemos(platform::TMemo* source, platform::TMemo* destination);
+  // The whole text of the panel cropped last, and that panel's number (0: nothing to undo).
+  std::string cropbackup;
+  int croptag = 0;
 
   // --- Find and replace ---
 
   // --- Help and About ---
+  TAboutF* AboutF = nullptr; // created at start-up, after the option dialogs
 
 signals:
   // FormClose has run (the window is being closed through its close path).
@@ -260,6 +271,9 @@ private:
 
   // Editing
   platform::TMemo* focusedmemo() const;
+  platform::TMemo* memobytag(int tag) const;
+  // A panel button: exchange with the other panel, or with Shift join it onto the home panel.
+  void panelbutton(platform::TMemo* home, platform::TMemo* other);
 
   // Find and replace
 

@@ -2,11 +2,31 @@
 // that exchange and join panels.
 #include "lexitallyU.h"
 
+#include "MyStatusBar.h"
+#include "engine/join.h"
 #include "platform/memo.h"
 #include "settings/settings.h"
+#include "shellutil.h"
 
 #include <QAction>
 #include <QApplication>
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The last n characters of a panel's text, read without gathering the whole text.
+std::string lastchars(const platform::TMemo& memo, std::size_t n) {
+  const engine::SplitText all = memo.pieces();
+  const std::string_view tail = all.tail.substr(all.tail.size() - std::min(n, all.tail.size()));
+  const std::size_t fromhead = std::min(n - tail.size(), all.head.size());
+  std::string last(all.head.substr(all.head.size() - fromhead));
+  last += tail;
+  return last;
+}
+
+} // namespace
 
 platform::TMemo* TmainF::focusedmemo() const {
   QWidget* focus = QApplication::focusWidget();
@@ -36,16 +56,75 @@ void TmainF::Selectall1Click() {
   (memo ? memo : Memo1)->selectalltext();
 }
 
-// Not built yet.
-void TmainF::Crop1Click() {}
-void TmainF::UndoMIClick() {}
-void TmainF::wlMIClick() {
-  // Until switching is built, the check mark keeps showing the panels' state.
-  wlMI->setChecked(settings.wraplines);
+platform::TMemo* TmainF::memobytag(int tag) const {
+  for (platform::TMemo* memo : {Memo1, Memo2, Memo3})
+    if (memo->tag() == tag) return memo;
+  return nullptr;
 }
-void TmainF::B2on1Click() {}
-void TmainF::B3on1Click() {}
-void TmainF::B1on2Click() {}
-void TmainF::B3on2Click() {}
-void TmainF::B1on3Click() {}
-void TmainF::B2on3Click() {}
+
+void TmainF::switchmemos(platform::TMemo* first, platform::TMemo* second) {
+  // The panel normalises the line breaks of what it is given, and an unchanged text is no
+  // change of its panel.
+  const std::string firsttext = first->text();
+  first->setText(second->text());
+  second->setText(firsttext);
+}
+
+void TmainF::addmemos(platform::TMemo* source, platform::TMemo* destination) {
+  // The join rule reads only the destination's end, and only its end is edited: the caret and
+  // the earlier text stay as they were, and the join is one undo step of its own.
+  destination->appendtext(engine::jointail(lastchars(*destination, 2), source->text()));
+}
+
+void TmainF::panelbutton(platform::TMemo* home, platform::TMemo* other) {
+  if (isdown(shiftstate()))
+    addmemos(other, home);
+  else if (home->tag() < other->tag())
+    switchmemos(home, other);
+  else
+    switchmemos(other, home);
+  home->setFocus();
+}
+
+void TmainF::B2on1Click() {
+  panelbutton(Memo1, Memo2);
+}
+void TmainF::B3on1Click() {
+  panelbutton(Memo1, Memo3);
+}
+void TmainF::B1on2Click() {
+  panelbutton(Memo2, Memo1);
+}
+void TmainF::B3on2Click() {
+  panelbutton(Memo2, Memo3);
+}
+void TmainF::B1on3Click() {
+  panelbutton(Memo3, Memo1);
+}
+void TmainF::B2on3Click() {
+  panelbutton(Memo3, Memo2);
+}
+
+// The current panel, not the focused one: with the focus on a button or in the word box,
+// panel 1 is current and is cropped to the selection it still shows. The focus stays.
+void TmainF::Crop1Click() {
+  if (actmemo->sellength() == 0) return;
+  cropbackup = actmemo->text();
+  croptag = actmemo->tag();
+  actmemo->setText(actmemo->seltext());
+}
+
+// Only the last crop can be undone, into the panel it was made in, whatever that panel holds
+// now (an exchange since then does not follow the cropped text).
+void TmainF::UndoMIClick() {
+  if (platform::TMemo* memo = memobytag(croptag))
+    memo->setText(cropbackup);
+  else
+    stb1->setstatus(QStringLiteral("Nothing to undo"));
+  croptag = 0;
+}
+
+void TmainF::wlMIClick() {
+  settings.wraplines = !settings.wraplines;
+  applywraplines(); // the check mark, the panels' wrapping and their scroll bars
+}

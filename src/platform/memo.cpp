@@ -537,4 +537,11 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
   return data.release(); // the caller (clipboard or drag) owns it
 }
 
+void TMemo::appendtext(std::string_view text) {
+  if (text.empty()) return;
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(editortext(text));
+}
+
 } // namespace platform

@@ -85,6 +85,11 @@ private:
 
   int tag_ = 0;
   std::unique_ptr<Model> model_; // see memo.cpp
+
+public:
+  // Appends text at the end as one edit (one undo step); the caret and the selection stay
+  // where they are unless they stand at the end. Costs what the added text costs.
+  void appendtext(std::string_view text);
 };
 
 } // namespace platform

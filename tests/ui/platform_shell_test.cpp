@@ -2,6 +2,7 @@
 
 #include "shellutil.h"
 #include "testutil.h"
+#include "urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -100,32 +101,12 @@ TEST(ShellKeys, ShiftStateOfTheEventBeingHandled) {
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
-// Catches what shellopen hands to the desktop.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-public:
-  explicit UrlCatcher(QStringList schemes) : schemes_(std::move(schemes)) {
-    for (const QString& scheme : schemes_)
-      QDesktopServices::setUrlHandler(scheme, this, "open");
-  }
-  ~UrlCatcher() override {
-    for (const QString& scheme : schemes_)
-      QDesktopServices::unsetUrlHandler(scheme);
-  }
-  QList<QUrl> urls;
-public slots:
-  void open(const QUrl& url) { urls.append(url); }
-
-private:
-  QStringList schemes_;
-};
-
 TEST(ShellOpen, AddressesAsTheyAreBareNamesInTheCurrentFolder) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  UrlCatcher catcher({"file", "https", "http", "mailto"});
+  testutil::UrlCatcher catcher({"file", "https", "http", "mailto"});
 
   shellopen("notes.txt");
   shellopen("sub/notes.txt");
@@ -173,5 +154,3 @@ TEST(ShellBrowse, ConfirmedFolderIsReturned) {
 }
 
 } // namespace
-
-#include "platform_shell_test.moc"

@@ -1,0 +1,13 @@
+#pragma once
+// Joining one panel's text onto another's as new lines.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// What a join appends to the destination's text so that the source follows as new lines:
+// onto an empty destination, or one that ends with a line break, the source and a line break;
+// onto any other, a line break and then the source. An empty source still adds the line break.
+std::string jointail(std::string_view destination, std::string_view source);
+
+} // namespace engine

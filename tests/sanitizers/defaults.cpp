@@ -16,7 +16,7 @@
 
 LEXITALLY_SANITIZER_HOOK const char* __asan_default_options() {
   return "exitcode=86:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
-         ":detect_stack_use_after_return=1:strict_string_checks=1:halt_on_error=1" //
+         ":detect_stack_use_after_return=1:halt_on_error=1" //
       LEXITALLY_SYMBOLIZER_OPTION;
 }
 

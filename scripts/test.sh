@@ -47,9 +47,11 @@ status=0
 (
   cd build-asan
   sanitized || exit 1
+  # The tests run per level in-process skip the other levels when one is forced: left out.
   for level in ssse3 portable; do
     step "sanitized engine and companion tests, LEXITALLY_SIMD=$level"
-    LEXITALLY_SIMD=$level sanitized -L '^(engine|cli)$' || exit 1
+    others=$(printf '%s\n' portable ssse3 avx2 | grep -vx "$level" | paste -sd '|')
+    LEXITALLY_SIMD=$level sanitized -L '^(engine|cli)$' -E "^Levels/.*/($others)( |$)" || exit 1
   done
 ) || status=1
 if compgen -G "$reports/*" >/dev/null; then

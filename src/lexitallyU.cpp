@@ -22,11 +22,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 TmainF* mainF = nullptr;
 
@@ -124,7 +127,50 @@ QPushButton* makebutton(QWidget* parent, const QString& text) {
   return button;
 }
 
+// Whether Qt fires an action's shortcut for a key pressed in focus, a control of the window
+// whose menus hold the action.
+bool activein(const QAction* action, const QWidget* focus) {
+  const Qt::ShortcutContext context = action->shortcutContext();
+  if (context == Qt::WindowShortcut || context == Qt::ApplicationShortcut) return true;
+  for (const QObject* object : action->associatedObjects()) {
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (!widget) continue;
+    if (widget == focus) return true;
+    if (context == Qt::WidgetWithChildrenShortcut && widget->isAncestorOf(focus)) return true;
+  }
+  return false;
+}
+
 } // namespace
+
+// The window's shortcuts by key, from the actions additem makes. Made afresh on the next key
+// after one of them changed (a shortcut set later); whether an action is enabled and in its
+// context is asked when its key is pressed.
+struct TmainF::ShortcutTable {
+  std::vector<QPointer<QAction>> actions;
+  std::unordered_multimap<int, QPointer<QAction>> bykey;
+  bool stale = false;
+
+  QAction* find(const QWidget* focus, QKeyCombination key) {
+    if (stale) {
+      bykey.clear();
+      for (const QPointer<QAction>& action : actions)
+        if (action)
+          for (const QKeySequence& shortcut : action->shortcuts())
+            if (!shortcut.isEmpty()) bykey.emplace(shortcut[0].toCombined(), action);
+      stale = false;
+    }
+    const QKeySequence pressed(key);
+    const auto [first, last] = bykey.equal_range(key.toCombined());
+    for (auto it = first; it != last; ++it) {
+      QAction* action = it->second;
+      if (!action || !action->isEnabled() || !activein(action, focus)) continue;
+      for (const QKeySequence& shortcut : action->shortcuts())
+        if (shortcut.matches(pressed) == QKeySequence::ExactMatch) return action;
+    }
+    return nullptr;
+  }
+};
 
 TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
   mainF = this;
@@ -138,6 +184,7 @@ TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
   setStatusBar(stb1);
   buildmenu();
   buildcontrols();
+  buildfiles();
   settaborder();
 
   move(10, 25);
@@ -158,6 +205,9 @@ TmainF::~TmainF() {
   // The controls go after this body has run; their focus changes must not reach it.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   qApp->removeEventFilter(this);
+  if (shortcuts_)
+    for (const QPointer<QAction>& action : shortcuts_->actions)
+      if (action) disconnect(action, &QAction::changed, this, nullptr);
   if (mainF == this) mainF = nullptr;
 }
 
@@ -323,6 +373,10 @@ QAction* TmainF::additem(QMenu* menu, const QString& caption, const QKeySequence
   QAction* action = menu->addAction(caption);
   action->setShortcut(key);
   connect(action, &QAction::triggered, this, platform::guarded(this, handler));
+  if (!shortcuts_) shortcuts_ = std::make_unique<ShortcutTable>();
+  shortcuts_->actions.emplace_back(action);
+  shortcuts_->stale = true;
+  connect(action, &QAction::changed, this, platform::guarded([this] { shortcuts_->stale = true; }));
   return action;
 }
 
@@ -481,6 +535,7 @@ void TmainF::fitouterframe() {
 void TmainF::createdialogs() {
   createoptiondialogs(); // Count options, then Convert options
   createaboutdialog();
+  createfinddialogs(); // modeless, shown on demand
 }
 
 // --- Window ----------------------------------------------------------------------------------
@@ -554,15 +609,9 @@ bool TmainF::previewkey(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     // The window's shortcuts come before the control's own use of the key: leaving the
     // override unaccepted lets the shortcut fire.
-    const QKeySequence pressed(key->keyCombination());
-    for (QAction* action : findChildren<QAction*>()) {
-      if (!action->isEnabled() || action->shortcut().isEmpty()) continue;
-      if (action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
-        event->ignore();
-        return true;
-      }
-    }
-    return false;
+    if (!shortcutfor(widget, key->keyCombination())) return false;
+    event->ignore();
+    return true;
   }
 
   bool consumed = false;
@@ -571,6 +620,10 @@ bool TmainF::previewkey(QObject* watched, QEvent* event) {
     if (!consumed && widget == tocountE) tocountEKeyDown(key->key());
   });
   return consumed;
+}
+
+QAction* TmainF::shortcutfor(const QWidget* focus, QKeyCombination key) const {
+  return shortcuts_ ? shortcuts_->find(focus, key) : nullptr;
 }
 
 void TmainF::onfocuschanged(QWidget* old, QWidget* now) {

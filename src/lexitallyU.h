@@ -10,6 +10,7 @@
 
 class QAction;
 class QCheckBox;
+class QFileDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -18,9 +19,12 @@ class QMenu;
 class QPushButton;
 class TAboutF;
 class TMyStatusBar;
+class TMYcustomhistory;
 
 namespace platform {
 class TMemo;
+class TFindDialog;
+class TReplaceDialog;
 }
 
 class TmainF : public QMainWindow {
@@ -113,6 +117,9 @@ public:
 
   // Key preview: true when the key was the window's.
   bool FormKeyPress(QKeyEvent* key);
+  // The menu action whose shortcut a key pressed in focus, a control of this window, fires
+  // (enabled, in its shortcut context), or null.
+  QAction* shortcutfor(const QWidget* focus, QKeyCombination key) const;
 
   // Methods of the window used by the commands and the option dialogs.
   void updateviewkind();
@@ -122,6 +129,11 @@ public:
   // --- Options: the settings file, the Convert command, the option dialogs ---
 
   // --- Files: the recent-file histories, opening and saving, the work folder ---
+  TMYcustomhistory* openH;
+  TMYcustomhistory* save1H;
+  TMYcustomhistory* save2H;
+  QFileDialog* fileOD; // opens into panel 1
+  QFileDialog* fileSD; // saves panel 1 or 2
 
   // --- Editing: exchange and join, crop ---
   // Exchanges the whole texts of two panels; each receives the other's with every lone CR and
@@ -134,6 +146,8 @@ public:
   int croptag = 0;
 
   // --- Find and replace ---
+  platform::TFindDialog* fd1 = nullptr;
+  platform::TReplaceDialog* RD1 = nullptr;
 
   // --- Help and About ---
   TAboutF* AboutF = nullptr; // created at start-up, after the option dialogs
@@ -193,6 +207,10 @@ public slots:
   void SaveBrowseClick();
   void SaveBrowse2Click();
   void Workdirectory1Click();
+  void openHitemclicked(QObject* sender, const QString& name);
+  void save1Hitemclicked(QObject* sender, const QString& name);
+  void save2Hitemclicked(QObject* sender, const QString& name);
+  void Memo1DragDrop(const QString& name);
 
   // Editing (lexitallyU_edit.cpp)
   void Copy1Click();
@@ -213,6 +231,10 @@ public slots:
   // Find and replace (lexitallyU_find.cpp)
   void SearchMIClick();
   void ReplaceMIClick();
+  void fd1Find();
+  void fd1Close();
+  void RD1Find();
+  void RD1Replace();
 
   // Help (lexitallyU_help.cpp)
   void qhelpMIClick();
@@ -253,6 +275,8 @@ private:
   void onfocuschanged(QWidget* old, QWidget* now);
   bool iscontrol(const QWidget* w) const;
   bool previewkey(QObject* watched, QEvent* event);
+  struct ShortcutTable;
+  std::unique_ptr<ShortcutTable> shortcuts_; // built by additem, read by previewkey
 
   QWidget* client_;
   std::unique_ptr<anchors::TAnchors> anchors_;
@@ -266,8 +290,14 @@ private:
 
   // Options
   bool savesettings();
+  std::string convertbuffer_; // the Convert command's output, reused
 
   // Files
+  void buildfiles();
+  void openfile(QString name);
+  void loadmemo1(const QString& name);
+  void savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history);
+  void savememo(const platform::TMemo* memo, const QString& name);
 
   // Editing
   platform::TMemo* focusedmemo() const;
@@ -276,6 +306,9 @@ private:
   void panelbutton(platform::TMemo* home, platform::TMemo* other);
 
   // Find and replace
+  void createfinddialogs();
+  void replaceall();
+  void takefindtext(); // the Replace dialog's text to find and match case into the Find dialog
 
   // Help and About
 };

@@ -2,16 +2,169 @@
 // histories and the work folder.
 #include "lexitallyU.h"
 
+#include "MYcustomhistory.h"
+#include "MyStatusBar.h"
+#include "platform/filedialog.h"
+#include "platform/guard.h"
+#include "platform/memo.h"
+#include "platform/panelfile.h"
+#include "settings/settings.h"
+#include "shellutil.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <string>
+
+// The histories under the File menu's three submenus and the two file dialogs. They exist from
+// the start, also when a creation step fails before they are initialised.
+void TmainF::buildfiles() {
+  using Clicked = void (TmainF::*)(QObject*, const QString&);
+  auto history = [this](QMenu* menu, const char* prefix, Clicked clicked) {
+    auto* h = new TMYcustomhistory(this);
+    const QString name = QString::fromLatin1(prefix);
+    h->Menuitem = menu;
+    h->histname = name + QStringLiteral("files.his");
+    h->maxhistname = name + QStringLiteral("max.his");
+    h->maxitemlenname = name + QStringLiteral("maxlen.his");
+    // The component's menu action already runs guarded.
+    h->Onitemclicked = [this, clicked](QObject* sender, const QString& text) {
+      (this->*clicked)(sender, text);
+    };
+    return h;
+  };
+  openH = history(Open1, "open", &TmainF::openHitemclicked);
+  save1H = history(Panel1Saveas1, "save1", &TmainF::save1Hitemclicked);
+  save2H = history(Panel2Saveas1, "save2", &TmainF::save2Hitemclicked);
+
+  fileOD = platform::newfiledialog(
+      this, QFileDialog::AcceptOpen,
+      {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
+  fileOD->setWindowTitle(QStringLiteral("Open"));
+  fileSD = platform::newfiledialog(
+      this, QFileDialog::AcceptSave,
+      {QStringLiteral("Text files (*.txt)"), QStringLiteral("Doc files (*.doc)")});
+
+  // A file dropped onto panel 1 from a file manager opens as File > Open would.
+  connect(Memo1, &platform::TMemo::filedropped, this,
+          platform::guarded(this, &TmainF::Memo1DragDrop));
+}
+
 // Creation step 1: the recent-file histories of "&Open...", "Panel &1 Save as..." and
 // "Panel &2 Save as...".
-void TmainF::inithistory() {}
+void TmainF::inithistory() {
+  openH->inithistory();
+  save1H->inithistory();
+  save2H->inithistory();
+}
 
 // Creation step: the work folder becomes the initial folder of the file dialogs.
-void TmainF::applyworkfolder() {}
+void TmainF::applyworkfolder() {
+  if (settings.workfolder.empty()) return;
+  const QString folder = QString::fromStdString(settings.workfolder);
+  fileOD->setDirectory(folder);
+  fileSD->setDirectory(folder);
+}
 
-// Not built yet.
-void TmainF::OpenBrowseClick() {}
-void TmainF::Openlast1Click() {}
-void TmainF::SaveBrowseClick() {}
-void TmainF::SaveBrowse2Click() {}
-void TmainF::Workdirectory1Click() {}
+// Panel 1 gets the file's text, or, when the file cannot be read or is too big for the panel,
+// the error ends the command with panel 1 as it was.
+void TmainF::loadmemo1(const QString& name) {
+  Memo1->setText(platform::readpanelfile(name));
+}
+
+// Loads panel 1 and puts the name on top of all three histories. The name is a copy: it may
+// come from a history that the first additem changes.
+void TmainF::openfile(QString name) {
+  loadmemo1(name);
+  openH->additem(name);
+  save1H->additem(name);
+  save2H->additem(name);
+}
+
+void TmainF::savememo(const platform::TMemo* memo, const QString& name) {
+  const engine::SplitText text = memo->pieces();
+  if (!platform::writebytes(name, {text.head, text.tail}))
+    errormsg(QStringLiteral("Unable to save file: ") + name + QStringLiteral("!"));
+}
+
+void TmainF::OpenBrowseClick() {
+  if (fileOD->exec() != QDialog::Accepted) return;
+  openfile(fileOD->selectedFiles().value(0));
+}
+
+void TmainF::Openlast1Click() {
+  if (openH->entries().isEmpty()) {
+    showmsg(QStringLiteral("History empty"));
+    return;
+  }
+  openfile(openH->entries().front());
+}
+
+void TmainF::openHitemclicked(QObject*, const QString& name) {
+  if (!platform::fileexists(name)) {
+    errormsg(QStringLiteral("File ") + name + QStringLiteral(" does not exist (anymore)!"));
+    return;
+  }
+  openfile(name);
+}
+
+void TmainF::Memo1DragDrop(const QString& name) {
+  openfile(name);
+}
+
+// Saves panel 1 or 2 under a name chosen in the save dialog; an existing file is replaced only
+// after the question. The name goes into the histories also when the write failed.
+void TmainF::savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history) {
+  const QString cancelled = QStringLiteral("Cancelled saving");
+  fileSD->setWindowTitle(QStringLiteral("Saving panel %1...").arg(panel));
+  if (fileSD->exec() != QDialog::Accepted) {
+    stb1->setstatus(cancelled);
+    return;
+  }
+  const QString name = fileSD->selectedFiles().value(0);
+  if (platform::fileexists(name)) {
+    if (!askyesno(QStringLiteral("File ") + name +
+                  QStringLiteral(" exists already, really overwrite?"))) {
+      stb1->setstatus(cancelled);
+      return;
+    }
+  } else {
+    stb1->setstatus(QStringLiteral("Saving panel %1 to ").arg(panel) + name +
+                    QStringLiteral("..."));
+  }
+  savememo(memo, name);
+  openH->additem(name);
+  history->additem(name);
+}
+
+void TmainF::SaveBrowseClick() {
+  savebrowse(1, Memo1, save1H);
+}
+
+void TmainF::SaveBrowse2Click() {
+  savebrowse(2, Memo2, save2H);
+}
+
+// An entry of a save history: the panel replaces that file at once, without a question.
+void TmainF::save1Hitemclicked(QObject*, const QString& name) {
+  savememo(Memo1, name);
+  openH->additem(name);
+  save1H->additem(name);
+}
+
+void TmainF::save2Hitemclicked(QObject*, const QString& name) {
+  savememo(Memo2, name);
+  openH->additem(name);
+  save2H->additem(name);
+}
+
+void TmainF::Workdirectory1Click() {
+  const QString current = QString::fromStdString(settings.workfolder);
+  stb1->setstatus(QStringLiteral("Actual work directory is: ") +
+                  (current.isEmpty() ? QStringLiteral("<none specified>") : current));
+  QString folder;
+  if (!browsefolder(QStringLiteral("Search work directory"), QString(), folder)) return;
+  settings.workfolder = folder.toStdString();
+  fileOD->setDirectory(folder);
+  fileSD->setDirectory(folder);
+  stb1->setstatus(QStringLiteral("New work directory (") + folder + QStringLiteral(") set."));
+}

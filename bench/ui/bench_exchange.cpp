@@ -9,6 +9,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when an exchange gave a
 // wrong text.
+#include "benchutil.h"
 #include "lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
@@ -31,18 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class F> double timems(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
+using bench::timems;
 
 // Lines of 20 to 90 characters from a small alphabet with spaces, CR LF after each: a plain
 // text of `size` bytes. The seed makes the two panels' texts differ from the first line on.
@@ -88,12 +79,8 @@ int main(int argc, char** argv) {
       rounds = args[++i].toInt();
   }
 
-  QTemporaryDir dir;
-  platform::setprogramfile(dir.filePath("lexitally"));
-  TmainF w;
-  w.show();
-  w.activateWindow();
-  if (!QTest::qWaitForWindowActive(&w)) std::printf("(window not active)\n");
+  bench::TBenchWindow window;
+  TmainF& w = window.window();
   settings.typecount = false; // the exchange alone, not the count of the new panel 1
 
   const std::size_t size = mb * 1000 * 1000;

@@ -7,7 +7,9 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a counter ever
 // disagreed with the full count.
+#include "benchutil.h"
 #include "engine/counting.h"
+#include "engine/textmodel.h"
 #include "lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
@@ -35,17 +37,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msbetween(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-template <class F> double timems(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return msbetween(start, Clock::now());
-}
+using bench::Clock;
+using bench::msbetween;
+using bench::timems;
 
 struct Stats {
   double median = 0;
@@ -255,28 +249,26 @@ void benchsize(TmainF& w, std::size_t mb, int keycount) {
     // setText's own cost, without the window's count of the new text.
     settings.typecount = false;
     const double settext = timems([&] { w.Memo1->setText(text); });
-    // The conversion as the panel does it: CR LF into the model's reused buffer, then the
-    // editor's text in 32 KiB pieces through one small reused QString.
+    // The conversion as the panel does it: CR LF into a new buffer that the model then takes
+    // as it is, then the editor's text in 32 KiB pieces through one small reused QString.
     double piecewise = 0;
     {
-      std::string model;
-      model.reserve(text.size() + text.size() / 8);
       QString piece;
       for (int i = 0; i < 2; ++i) {
-        model.clear();
         piecewise = timems([&] {
-          const std::size_t n = platform::appendcrlf(text, model);
-          const std::string_view all(model.data(), n);
-          for (std::size_t at = 0; at < n;) {
-            std::size_t take = std::min<std::size_t>(32 * 1024, n - at);
-            if (at + take < n && all[at + take - 1] == '\r') ++take;
-            platform::editortext(all.substr(at, take), piece);
-            at += take;
+          std::string model;
+          model.reserve(engine::TextModel::capacityfor(text.size() + text.size() / 8));
+          platform::appendcrlf(text, model);
+          const std::string_view all(model);
+          for (std::size_t at = 0; at < all.size();) {
+            const std::size_t end = engine::pieceend(all, at);
+            platform::editortext(all.substr(at, end - at), piece);
+            at = end;
           }
         });
       }
     }
-    std::printf("setting the panel, conversion as the panel does it (model buffer reused, "
+    std::printf("setting the panel, conversion as the panel does it (new model buffer, "
                 "editor text in 32 KiB pieces): %.1f ms = %.1f%% of setPlainText (goal <= 5%%)\n",
                 piecewise, 100.0 * piecewise / plain);
     const double cold = tocrlf[0] + tounicode[0];
@@ -395,21 +387,13 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--keys" && i + 1 < args.size()) {
       keycount = args[++i].toInt();
     } else if (args[i] == "--sizes" && i + 1 < args.size()) {
-      sizes.clear();
-      for (const QString& s : args[++i].split(','))
-        sizes.push_back(s.toULongLong());
+      sizes = bench::sizesfrom(args[++i]);
     }
   }
 
-  QTemporaryDir dir;
-  platform::setprogramfile(dir.filePath("lexitally"));
-  TmainF w;
-  w.show();
-  w.activateWindow();
-  if (!QTest::qWaitForWindowActive(&w)) std::printf("(window not active)\n");
-
+  bench::TBenchWindow window;
   for (std::size_t mb : sizes)
-    benchsize(w, mb, keycount);
+    benchsize(window.window(), mb, keycount);
 
   std::printf("\n%s\n", mismatches == 0 ? "All counters matched a full recount."
                                         : "!!! COUNTERS DISAGREED WITH A FULL RECOUNT !!!");

@@ -7,15 +7,6 @@
 
 namespace engine {
 
-void SplitText::copy(std::size_t pos, std::size_t len, std::string& out) const {
-  const std::size_t end = pos + len;
-  if (pos < head.size()) out.append(head.substr(pos, std::min(end, head.size()) - pos));
-  if (end > head.size()) {
-    const std::size_t from = pos > head.size() ? pos - head.size() : 0;
-    out.append(tail.substr(from, end - head.size() - from));
-  }
-}
-
 namespace {
 
 // How far the occurrence scan may look on either side of an edit for a place where it can

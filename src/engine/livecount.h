@@ -1,34 +1,13 @@
 #pragma once
 // Counts of a text that is edited a little at a time, kept equal to a full count of the whole
 // text after every edit at a cost that depends on the edit rather than on the text's length.
+#include "engine/textmodel.h" // SplitText, TextEdit
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace engine {
-
-// A text held in two pieces, as a gap buffer holds it: head followed by tail.
-struct SplitText {
-  std::string_view head;
-  std::string_view tail;
-
-  std::size_t size() const { return head.size() + tail.size(); }
-  unsigned char operator[](std::size_t i) const {
-    return static_cast<unsigned char>(i < head.size() ? head[i] : tail[i - head.size()]);
-  }
-  // Appends the characters [pos, pos + len) to out.
-  void copy(std::size_t pos, std::size_t len, std::string& out) const;
-};
-
-// One change of a text: at offset pos, the characters `removed` were replaced by `added`
-// characters of the new text. serial is the text's version after the change; versions go up
-// by one with every change.
-struct TextEdit {
-  std::size_t pos = 0;
-  std::string removed;
-  std::size_t added = 0;
-  std::uint64_t serial = 0;
-};
 
 struct CharsWords {
   std::uint64_t chars = 0;

@@ -14,16 +14,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <cstring>
 
 namespace platform {
 
 namespace {
-
-// Free room kept behind the text: typing fills it, so the buffer is rarely regrown.
-std::size_t slackfor(std::size_t size) {
-  return std::max<std::size_t>(64 * 1024, size / 16);
-}
 
 // Sets a flag for the lifetime of the guard.
 class FlagGuard {
@@ -57,168 +51,22 @@ bool samecrlf(std::string_view raw, std::string_view crlf) {
   return j == m;
 }
 
-// How many characters two texts share at their start, and then at their end (not overlapping
-// the start): what an edit left untouched around the part it changed.
-struct CommonEnds {
-  std::size_t front = 0;
-  std::size_t back = 0;
-};
-CommonEnds commonends(std::string_view old, std::string_view now) {
-  CommonEnds ends;
-  const std::size_t common = std::min(old.size(), now.size());
-  while (ends.front < common && old[ends.front] == now[ends.front])
-    ++ends.front;
-  while (ends.back < common - ends.front &&
-         old[old.size() - 1 - ends.back] == now[now.size() - 1 - ends.back])
-    ++ends.back;
-  return ends;
-}
+// The buffer an edit's new characters pass through is kept between keystrokes; after a large
+// paste it is given back rather than kept at the paste's size.
+constexpr std::size_t kKeepScratch = 64 * 1024;
 
 } // namespace
 
-// The 8-bit text as a gap buffer: the text is buf[0, gapstart) followed by buf[gapend, end).
-// An edit moves the gap to the edit point (cheap while the user types in one place) and writes
-// into it, so that keeping the text up to date costs what the edit costs, not what the text
-// costs.
+// What the panel keeps beside Qt's document: the 8-bit text (engine::TextModel) and the state
+// of following the document.
 struct TMemo::Model {
-  std::string buf;
-  std::size_t gapstart = 0;
-  std::size_t gapend = 0;
-
-  std::string spare; // a second buffer, reused by setText and full reads
-  QString chunk;     // setText hands the editor its text in pieces of this buffer
-
-  mutable std::string gathered; // text() in one piece
-  mutable bool gatheredvalid = true;
-
-  engine::TextEdit last;
-  std::uint64_t serial = 0;
+  engine::TextModel text;
+  std::string scratch; // an edit's new characters, converted
+  QString chunk;       // setText hands the editor its text in pieces of this buffer
   std::uint64_t fullreads = 0;
 
-  bool applying = false;      // setText is editing the document and updates the model itself
-  bool changepending = false; // the text changed; changed() goes out once the document is done
-  bool pressed = false;       // a mouse button went down inside the panel
-
-  std::size_t size() const { return buf.size() - (gapend - gapstart); }
-  std::string_view head() const { return {buf.data(), gapstart}; }
-  std::string_view tail() const { return {buf.data() + gapend, buf.size() - gapend}; }
-
-  void movegap(std::size_t pos) {
-    if (pos < gapstart) {
-      const std::size_t n = gapstart - pos;
-      std::memmove(buf.data() + gapend - n, buf.data() + pos, n);
-      gapstart -= n;
-      gapend -= n;
-    } else if (pos > gapstart) {
-      const std::size_t n = pos - gapstart;
-      std::memmove(buf.data() + gapstart, buf.data() + gapend, n);
-      gapstart += n;
-      gapend += n;
-    }
-  }
-
-  // Makes room for at least `need` bytes in the gap.
-  void reserve(std::size_t need) {
-    if (gapend - gapstart >= need) return;
-    const std::size_t tailsize = buf.size() - gapend;
-    const std::size_t cap = size() + need + slackfor(size() + need);
-    std::string grown(cap, '\0');
-    std::memcpy(grown.data(), buf.data(), gapstart);
-    std::memcpy(grown.data() + cap - tailsize, buf.data() + gapend, tailsize);
-    buf.swap(grown);
-    gapend = cap - tailsize;
-  }
-
-  // Appends the characters [pos, pos + len) of the text to out.
-  void appendrange(std::size_t pos, std::size_t len, std::string& out) const {
-    const std::string_view h = head();
-    if (pos < h.size()) {
-      const std::size_t n = std::min(len, h.size() - pos);
-      out.append(h.substr(pos, n));
-      pos += n;
-      len -= n;
-    }
-    if (len > 0) out.append(tail().substr(pos - h.size(), len));
-  }
-
-  // Records a change already made to the buffer: at pos, `removed` became `added` characters.
-  // The document announces its changes once per edit, and an edit (Qt's setPlainText, for
-  // one) may report two changes: the second is merged into the record of the first, so that
-  // every announced change is one step of the serial and one record.
-  void record(std::size_t pos, std::string removed, std::size_t added) {
-    gatheredvalid = false;
-    if (!changepending) {
-      changepending = true;
-      last.pos = pos;
-      last.removed = std::move(removed);
-      last.added = added;
-      last.serial = ++serial;
-      return;
-    }
-    // The first change led from T0 to T1, this one from T1 to the current text.
-    const std::size_t p1 = last.pos, a1 = last.added;
-    const std::size_t r2 = removed.size();
-    const std::size_t from = std::min(p1, pos);
-    const std::size_t to = std::max(p1 + a1, pos + r2); // the span of both, in T1
-    auto readt1 = [&](std::size_t at, std::size_t end, std::string& out) {
-      while (at < end) {
-        std::size_t n;
-        if (at < pos) {
-          n = std::min(end, pos) - at;
-          appendrange(at, n, out);
-        } else if (at < pos + r2) {
-          n = std::min(end, pos + r2) - at;
-          out.append(removed, at - pos, n);
-        } else {
-          n = end - at;
-          appendrange(at - r2 + added, n, out);
-        }
-        at += n;
-      }
-    };
-    std::string removed0;
-    readt1(from, p1, removed0);
-    removed0 += last.removed;
-    readt1(p1 + a1, to, removed0);
-    last.pos = from;
-    last.removed = std::move(removed0);
-    last.added = to - from + added - r2;
-  }
-
-  // Replaces [pos, pos + removed) by added and records the change. Trims what the old and the
-  // new range share at their ends, so the record names only the characters that differ; a
-  // change that changes nothing is not recorded.
-  void replace(std::size_t pos, std::size_t removed, std::string_view added) {
-    movegap(pos);
-    std::string_view old(buf.data() + gapend, removed);
-    const auto [front, back] = commonends(old, added);
-    if (front == old.size() && front == added.size()) return;
-
-    const std::size_t oldsize = old.size() - front - back;
-    added = added.substr(front, added.size() - front - back);
-    movegap(pos + front);
-    // The removed characters now start at the gap's end.
-    std::string gone(buf.data() + gapend, oldsize);
-    gapend += oldsize;
-    reserve(added.size());
-    std::memcpy(buf.data() + gapstart, added.data(), added.size());
-    gapstart += added.size();
-    record(pos + front, std::move(gone), added.size());
-  }
-
-  // Takes the first `size` bytes of spare as the whole new text (spare may hold more: the
-  // room behind them becomes the gap) and records the change as one edit.
-  void adoptspare(std::size_t size) {
-    movegap(this->size());
-    const std::string_view old = head();
-    const std::string_view now(spare.data(), size);
-    const auto [front, back] = commonends(old, now);
-    std::string gone(old.substr(front, old.size() - front - back));
-    buf.swap(spare);
-    gapstart = size;
-    gapend = buf.size();
-    record(front, std::move(gone), size - front - back);
-  }
+  bool applying = false; // setText is editing the document and updates the model itself
+  bool pressed = false;  // a mouse button went down inside the panel
 };
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), model_(std::make_unique<Model>()) {
@@ -230,14 +78,13 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), model_(std::make_unique<
     if (model_->applying) return;
     platform::runguarded([&] {
       if (!follow(position, added)) resync();
+      if (model_->scratch.capacity() > kKeepScratch) std::string().swap(model_->scratch);
     });
   });
   // changed() waits for the document to finish its edit: a handler that edits the panel again
   // from inside contentsChange would not be reported by the document.
   connect(doc, &QTextDocument::contentsChanged, this, platform::guarded([this] {
-            if (!model_->changepending) return;
-            model_->changepending = false;
-            emit changed();
+            if (model_->text.endchange()) emit changed();
           }));
 }
 
@@ -246,33 +93,33 @@ TMemo::~TMemo() {
 }
 
 const std::string& TMemo::text() const {
-  Model& m = *model_;
-  if (!m.gatheredvalid) {
-    m.gathered.assign(m.head());
-    m.gathered.append(m.tail());
-    m.gatheredvalid = true;
-  }
-  return m.gathered;
+  return model_->text.text();
 }
 
 engine::SplitText TMemo::pieces() const {
-  return {model_->head(), model_->tail()};
+  return model_->text.pieces();
 }
 
 std::int64_t TMemo::length() const {
-  return static_cast<std::int64_t>(model_->size());
+  return static_cast<std::int64_t>(model_->text.size());
 }
 
 std::uint64_t TMemo::serial() const {
-  return model_->serial;
+  return model_->text.serial();
 }
 
 const engine::TextEdit& TMemo::lastedit() const {
-  return model_->last;
+  return model_->text.lastedit();
 }
 
 std::uint64_t TMemo::fullreads() const {
   return model_->fullreads;
+}
+
+std::size_t TMemo::modelbytes() const {
+  const Model& m = *model_;
+  return m.text.footprint() + m.scratch.capacity() +
+         static_cast<std::size_t>(m.chunk.capacity()) * sizeof(QChar);
 }
 
 std::int64_t TMemo::offsetat(int position) const {
@@ -319,44 +166,42 @@ bool TMemo::follow(int position, int added) {
   cursor.setPosition(position);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   Model& m = *model_;
-  m.spare.clear();
-  appendpaneltext(cursor.selectedText(), m.spare);
+  m.scratch.clear();
+  appendpaneltext(cursor.selectedText(), m.scratch);
   // A character the arithmetic does not expect (a line separator, a surrogate pair put in
   // around the panel's own entry points) shows as a length that does not fit.
-  if (static_cast<std::int64_t>(m.spare.size()) != to - from) return false;
-  m.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(oldsize - tailsize - from),
-            m.spare);
+  if (static_cast<std::int64_t>(m.scratch.size()) != to - from) return false;
+  m.text.replace(static_cast<std::size_t>(from),
+                 static_cast<std::size_t>(oldsize - tailsize - from), m.scratch);
   return true;
 }
 
 void TMemo::resync() {
   Model& m = *model_;
   ++m.fullreads;
-  m.spare.clear();
-  const QString raw = document()->toRawText();
-  m.spare.reserve(raw.size() + raw.size() / 8 + slackfor(raw.size()));
-  appendpaneltext(raw, m.spare);
-  const std::size_t size = m.spare.size();
-  m.movegap(m.size());
-  if (m.head() == std::string_view(m.spare)) return;
-  m.spare.resize(size + slackfor(size));
-  m.adoptspare(size);
+  std::string now;
+  {
+    const QString raw = document()->toRawText();
+    now.reserve(engine::TextModel::capacityfor(raw.size() + raw.size() / 8));
+    appendpaneltext(raw, now);
+  }
+  m.text.assign(std::move(now));
 }
 
 void TMemo::setText(std::string_view text) {
   Model& m = *model_;
-  m.movegap(m.size());
-  if (samecrlf(text, m.head())) return;
-  m.spare.clear();
-  // Room for the breaks that grow to CR LF and for the gap, so the text is written once.
-  m.spare.reserve(text.size() + text.size() / 8 + slackfor(text.size()));
-  const std::size_t size = appendcrlf(text, m.spare);
+  if (samecrlf(text, m.text.text())) return;
+  // Room for the breaks that grow to CR LF and for typing, so the text is written once; the
+  // model takes this buffer as it is.
+  std::string next;
+  next.reserve(engine::TextModel::capacityfor(text.size() + text.size() / 8));
+  appendcrlf(text, next);
 
   // The editor gets the text in pieces through one small buffer: converting it in one piece
   // would touch as much fresh memory as the document itself, which costs more here than the
-  // conversion. The pieces go in inside one edit block, so they are one undo step.
-  constexpr std::size_t kPiece = 32 * 1024; // small enough for the heap to reuse
-  const std::string_view all(m.spare.data(), size);
+  // conversion, and would hold a second copy of the text at twice its size. The pieces go in
+  // inside one edit block, so they are one undo step.
+  const std::string_view all(next);
   std::int64_t editorsize = 0;
   {
     FlagGuard applying(m.applying);
@@ -364,26 +209,24 @@ void TMemo::setText(std::string_view text) {
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
-    for (std::size_t at = 0; at < size;) {
-      std::size_t take = std::min(kPiece, size - at);
-      if (at + take < size && all[at + take - 1] == '\r') ++take; // CR LF stays in one piece
-      editortext(all.substr(at, take), m.chunk);
+    for (std::size_t at = 0; at < all.size();) {
+      const std::size_t end = engine::pieceend(all, at);
+      editortext(all.substr(at, end - at), m.chunk);
       cursor.insertText(m.chunk);
       editorsize += m.chunk.size();
-      at += take;
+      at = end;
     }
     cursor.endEditBlock();
   }
   if (document()->characterCount() - 1 == editorsize) {
-    m.spare.resize(size + slackfor(size));
-    m.adoptspare(size);
+    m.text.assign(std::move(next));
   } else {
+    std::string().swap(next);
     resync(); // the document took the text differently from what was handed to it
   }
-  // The document's own announcement came while the model was not yet updated; this is it.
-  m.changepending = false;
+  // The document announced its change while the model ignored it; this is the announcement.
   setTextCursor(QTextCursor(document()));
-  emit changed();
+  if (m.text.endchange()) emit changed();
 }
 
 std::int64_t TMemo::selstart() const {
@@ -396,17 +239,10 @@ std::int64_t TMemo::sellength() const {
 }
 
 std::string TMemo::seltext() const {
-  const std::size_t start = static_cast<std::size_t>(selstart());
   const std::size_t len = static_cast<std::size_t>(sellength());
-  const engine::SplitText all = pieces();
   std::string out;
   out.reserve(len);
-  if (start < all.head.size())
-    out.append(all.head.substr(start, std::min(len, all.head.size() - start)));
-  if (out.size() < len) {
-    const std::size_t from = start + out.size() - all.head.size();
-    out.append(all.tail.substr(from, len - out.size()));
-  }
+  pieces().copy(static_cast<std::size_t>(selstart()), len, out);
   return out;
 }
 
@@ -542,6 +378,54 @@ void TMemo::appendtext(std::string_view text) {
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(editortext(text));
+}
+
+} // namespace platform
+
+// --- Files dropped onto the panel --------------------------------------------------------------
+
+#include <QDropEvent>
+#include <QMetaMethod>
+#include <QUrl>
+
+namespace platform {
+
+// The first local file of a drop, when the panel takes file drops; empty otherwise.
+QString TMemo::droppedfile(const QMimeData* data) const {
+  if (!data || !data->hasUrls() || !isSignalConnected(QMetaMethod::fromSignal(&TMemo::filedropped)))
+    return QString();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return QString();
+}
+
+void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+  if (droppedfile(event->mimeData()).isEmpty()) {
+    QPlainTextEdit::dragEnterEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TMemo::dragMoveEvent(QDragMoveEvent* event) {
+  if (droppedfile(event->mimeData()).isEmpty()) {
+    QPlainTextEdit::dragMoveEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+  const QString path = droppedfile(event->mimeData());
+  if (path.isEmpty()) {
+    QPlainTextEdit::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  // The file opens once the drop is over: the file manager is not kept waiting, and the boxes
+  // that opening may show do not run inside the drag.
+  QMetaObject::invokeMethod(
+      this, [this, path] { emit filedropped(path); }, Qt::QueuedConnection);
 }
 
 } // namespace platform

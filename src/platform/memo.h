@@ -1,8 +1,8 @@
 #pragma once
 // A text panel: Qt's plain-text editor seen as the 8-bit, CR LF edit control the program is
-// written against. The 8-bit text is kept up to date from the document's changes, so that
-// reading it costs nothing.
-#include "engine/livecount.h"
+// written against. The 8-bit text (engine::TextModel) is kept up to date from the document's
+// changes, so that reading it costs nothing.
+#include "engine/textmodel.h"
 
 #include <QPlainTextEdit>
 #include <cstdint>
@@ -21,20 +21,25 @@ public:
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
-  // The whole text, Windows-1252 with CR LF at each line break. Gathers the text into one
-  // piece: cheap when nothing changed since the last call; otherwise one copy of the text.
+  // The whole text, Windows-1252 with CR LF at each line break: the panel's own buffer, no
+  // copy. Puts the text into one piece, which moves the characters behind the place last
+  // edited. Valid until the next change.
   const std::string& text() const;
-  // The same text without gathering it: the two pieces of the gap buffer. Valid until the
-  // next change or call of text().
+  // The same text as it lies, in two pieces: costs nothing. Valid until the next change or
+  // call of text().
   engine::SplitText pieces() const;
   std::int64_t length() const;
   // The text's version: goes up by one with every change.
   std::uint64_t serial() const;
   // The change that led to the current version (pos, removed text, added length, serial).
+  // A change that removed more than engine::TextModel::kMaxRecorded bytes is not on record:
+  // its serial then lags serial().
   const engine::TextEdit& lastedit() const;
   // How often the panel had to read its whole document because a change report did not fit
   // its model. Stays 0 while the model follows the edits (a check for tests and benchmarks).
   std::uint64_t fullreads() const;
+  // The memory the panel's 8-bit text takes beside Qt's document, in bytes.
+  std::size_t modelbytes() const;
   // Sets the whole text (a lone CR or LF becomes CR LF). Setting the text the panel already
   // holds changes nothing and raises no change. One undo step.
   void setText(std::string_view text);
@@ -90,6 +95,20 @@ public:
   // Appends text at the end as one edit (one undo step); the caret and the selection stay
   // where they are unless they stand at the end. Costs what the added text costs.
   void appendtext(std::string_view text);
+
+  // --- Files dropped onto the panel ---
+signals:
+  // Local files were dropped onto the panel: the first of them. Only a panel whose signal is
+  // connected takes file drops; any other drop (text, a web address) stays Qt's editor's.
+  void filedropped(const QString& path);
+
+protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  QString droppedfile(const QMimeData* data) const;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -290,6 +291,44 @@ TEST_F(MemoTest, WordWrapAndScrollBars) {
   memo.setText(std::string(500, 'w'));
   memo.setwordwrap(true);
   EXPECT_EQ(memo.text(), std::string(500, 'w'));
+}
+
+// A text of many 32 KiB pieces, with a CR LF pair across the first cut and lone LFs after it:
+// the editor gets every break once, and the panel holds the text once beside the document,
+// however it is typed in, read whole, cut down and restored.
+TEST_F(MemoTest, ALargeTextGoesInPiecesAndIsHeldOnce) {
+  std::string raw(engine::kPiece - 1, 'a');
+  raw += "\r\n";
+  while (raw.size() < (5u << 18))
+    raw += "a line of the text\n";
+  const std::string crlf = platform::crlftext(raw);
+  memo.setText(raw);
+  EXPECT_EQ(memo.text(), crlf);
+  EXPECT_EQ(fullread(), crlf);
+  EXPECT_EQ(memo.document()->blockCount(),
+            static_cast<int>(std::count(raw.begin(), raw.end(), '\n')) + 1);
+  // A second copy of the text would take the panel past twice its length.
+  const std::size_t held = memo.modelbytes();
+  EXPECT_LT(held, crlf.size() * 5 / 4);
+
+  memo.setselstart(memo.length() / 2);
+  typetext("ab");
+  presskey(Qt::Key_Return);
+  presskey(Qt::Key_Backspace);
+  EXPECT_EQ(memo.text(), fullread());
+  EXPECT_EQ(memo.modelbytes(), held);
+
+  // Cutting it all away removes more than a change record keeps: the record says so.
+  memo.selectalltext();
+  memo.replaceselection("short");
+  EXPECT_EQ(memo.text(), "short");
+  EXPECT_NE(memo.lastedit().serial, memo.serial());
+  // Undo brings the whole text back through the model's edit path, not through a full read.
+  memo.undoedit();
+  EXPECT_EQ(memo.text(), fullread());
+  EXPECT_EQ(memo.length(), static_cast<std::int64_t>(crlf.size() + 2));
+  EXPECT_EQ(memo.fullreads(), 0u);
+  EXPECT_LT(memo.modelbytes(), crlf.size() * 5 / 4);
 }
 
 // Random edits through the editor itself, as a user makes them. After every step the model

@@ -1,6 +1,7 @@
 // Keys in the main window: Esc ends the program without the close path, the window's shortcuts
 // come before the focused control's own keys, and the current panel follows the focus.
 #include "MyStatusBar.h"
+#include "files_util.h"
 #include "platform/memo.h"
 #include "window_util.h"
 
@@ -75,6 +76,8 @@ TEST_F(WindowTest, TheWindowsShortcutsWinInAPanelAndInTheWordBox) {
       {Qt::CTRL | Qt::ALT | Qt::Key_R, w->wlMI},
       {Qt::CTRL | Qt::ALT | Qt::Key_W, w->Workdirectory1},
   };
+  // The commands run: whatever they ask is dismissed.
+  filestest::ModalDismisser dismiss;
   for (QWidget* focus : std::vector<QWidget*>{w->Memo1, w->Memo2, w->tocountE}) {
     for (const auto& [key, action] : keys) {
       focus->setFocus();
@@ -82,8 +85,68 @@ TEST_F(WindowTest, TheWindowsShortcutsWinInAPanelAndInTheWordBox) {
       press(key.key(), key.keyboardModifiers());
       EXPECT_EQ(spy.count(), 1) << action->text().toStdString() << " in "
                                 << focus->metaObject()->className();
+      // Without a window manager nothing gives the window back its activation after a box.
+      w->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     }
   }
+}
+
+// The key preview looks a key up as Qt fires the shortcut: only an enabled action, only in
+// the context the action is made for, with the shortcut the action has now.
+TEST_F(WindowTest, TheKeyPreviewFindsAShortcutAsQtFiresIt) {
+  const QKeyCombination ctrlr = Qt::CTRL | Qt::Key_R;
+  EXPECT_EQ(w->shortcutfor(w->Memo1, ctrlr), w->Crop1);
+  EXPECT_EQ(w->shortcutfor(w->tocountE, QKeyCombination(Qt::Key_F2)), w->CountMI);
+  EXPECT_EQ(w->shortcutfor(w->Memo1, QKeyCombination(Qt::Key_R)), nullptr);
+  EXPECT_EQ(w->shortcutfor(w->Memo1, Qt::CTRL | Qt::SHIFT | Qt::Key_R), nullptr);
+
+  w->Crop1->setEnabled(false);
+  EXPECT_EQ(w->shortcutfor(w->Memo1, ctrlr), nullptr);
+  w->Crop1->setEnabled(true);
+
+  struct Case {
+    Qt::ShortcutContext context;
+    QWidget* holder; // the widget the action is added to, beside its menu
+    QWidget* focus;
+    bool fires;
+  };
+  const Case cases[] = {
+      {Qt::WidgetShortcut, nullptr, w->Memo1, false}, // its menu has no focus
+      {Qt::WidgetShortcut, w->Memo1, w->Memo1, true},
+      {Qt::WidgetShortcut, w->Memo1, w->Memo2, false},
+      {Qt::WidgetWithChildrenShortcut, w->Memo1, w->Memo2, false},
+      {Qt::WidgetWithChildrenShortcut, w->centralWidget(), w->Memo2, true},
+      {Qt::ApplicationShortcut, nullptr, w->tocountE, true},
+  };
+  for (const Case& c : cases) {
+    w->Crop1->setShortcutContext(c.context);
+    if (c.holder) c.holder->addAction(w->Crop1);
+    EXPECT_EQ(w->shortcutfor(c.focus, ctrlr) == w->Crop1, c.fires)
+        << c.context << " in " << c.focus->metaObject()->className();
+    if (c.holder) c.holder->removeAction(w->Crop1);
+  }
+  w->Crop1->setShortcutContext(Qt::WindowShortcut);
+
+  w->Crop1->setShortcut(Qt::CTRL | Qt::Key_J);
+  EXPECT_EQ(w->shortcutfor(w->Memo1, Qt::CTRL | Qt::Key_J), w->Crop1);
+  EXPECT_EQ(w->shortcutfor(w->Memo1, ctrlr), nullptr);
+
+  // As a user meets it: Select all, made a shortcut of panel 1 alone, fires there, while in
+  // panel 2 the key is the panel's own.
+  w->Selectall1->setShortcutContext(Qt::WidgetShortcut);
+  w->Memo1->addAction(w->Selectall1);
+  w->Memo1->setText("one");
+  w->Memo2->setText("two");
+  QSignalSpy selectall(w->Selectall1, &QAction::triggered);
+  w->Memo1->setFocus();
+  press(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(selectall.count(), 1);
+  EXPECT_EQ(w->Memo1->sellength(), 3);
+  w->Memo2->setFocus();
+  press(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(selectall.count(), 1);
+  EXPECT_EQ(w->Memo2->sellength(), 3);
 }
 
 TEST_F(WindowTest, CtrlCCopiesThroughTheEditMenu) {

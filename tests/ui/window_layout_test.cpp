@@ -90,8 +90,9 @@ TEST_F(WindowTest, OnlyThePanelLabelsAndExchangeButtonsHaveHints) {
   for (const auto& [widget, hint] : hints)
     EXPECT_EQ(widget->toolTip(), hint);
   int withhint = 0;
+  // Controls of the window itself; its dialogs (the file dialogs) have their own.
   for (QWidget* child : w->findChildren<QWidget*>())
-    if (!child->toolTip().isEmpty()) ++withhint;
+    if (child->window() == w.get() && !child->toolTip().isEmpty()) ++withhint;
   EXPECT_EQ(withhint, 9);
 }
 
@@ -201,9 +202,10 @@ TEST_F(WindowTest, MainMenuHasEveryItemWithItsShortcut) {
   using V = std::vector<std::string>;
   EXPECT_EQ(items(w->File1), (V{"&Open...>", "Open &last\tCtrl+L", "-", "Panel &1 Save as...>",
                                 "Panel &2 Save as...>", "-", "E&xit"}));
-  EXPECT_EQ(items(w->Open1), (V{"&Browse...\tCtrl+O"}));
-  EXPECT_EQ(items(w->Panel1Saveas1), (V{"&Browse...\tCtrl+S"}));
-  EXPECT_EQ(items(w->Panel2Saveas1), (V{"&Browse...\tCtrl+T"}));
+  // Each history's maintenance submenu follows "&Browse..."; the histories are empty.
+  EXPECT_EQ(items(w->Open1), (V{"&Browse...\tCtrl+O", ">>>>"}));
+  EXPECT_EQ(items(w->Panel1Saveas1), (V{"&Browse...\tCtrl+S", ">>>>"}));
+  EXPECT_EQ(items(w->Panel2Saveas1), (V{"&Browse...\tCtrl+T", ">>>>"}));
   EXPECT_EQ(items(w->Main1), (V{"Count\tF2", "Convert\tF3"}));
   EXPECT_EQ(items(w->Edit1),
             (V{"&Copy\tCtrl+C", "&Paste\tCtrl+V", "Cu&t\tCtrl+X", "Undo &edit\tCtrl+Z", "-",

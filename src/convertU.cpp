@@ -1,0 +1,199 @@
+#include "convertU.h"
+
+#include "engine/pairs.h"
+#include "platform/cp1252.h"
+#include "platform/guard.h"
+#include "settings/settings.h"
+#include "shellutil.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TConvertF* ConvertF = nullptr;
+
+namespace {
+
+const QString kDesignCaption = QStringLiteral("(character 1 and character 2)");
+
+QLabel* makelabel(QWidget* parent, const QString& caption, QPoint at) {
+  auto* label = new QLabel(caption, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->move(at);
+  label->adjustSize();
+  return label;
+}
+
+QLineEdit* makebox(QWidget* parent, QPoint at) {
+  auto* box = new QLineEdit(parent);
+  box->setMaxLength(2);
+  box->setGeometry(QRect(at, QSize(25, 21)));
+  return box;
+}
+
+// The box shows its sequence as a panel would hold it: Windows-1252 characters.
+void setbox(QLineEdit* box, const std::string& stored) {
+  std::string chars = TConvertF::boxchars(box);
+  struct Ignore final : engine::PairErrorSink {
+    // A damaged value ended the program at start-up; what reaches here decodes.
+    void report(std::string_view) override {}
+    void requesttermination() override {}
+  } ignore;
+  engine::decodepair(stored, chars, ignore);
+  box->setText(platform::fromcp1252(chars));
+}
+
+} // namespace
+
+TConvertF::TConvertF(QWidget* parent)
+    : TOptionDialog(parent, QStringLiteral("Convert options"), QPoint(250, 141), QSize(304, 279)) {
+  setFont(fittingfont({{"From:", 32},
+                       {"To:", 32},
+                       {"From Panel 1 to panel 2", 257},
+                       {"\"carriage return\" and \"line feed\"", 201},
+                       {"Cancel", 75, TCaptionRoom::button}}));
+
+  p12gb = new QGroupBox(QStringLiteral("From Panel 1 to panel 2"), this);
+  p12gb->setGeometry(16, 16, 273, 97);
+  Label1 = makelabel(p12gb, QStringLiteral("From:"), {8, 40});
+  f12E = makebox(p12gb, {40, 32});
+  f12L = makelabel(p12gb, kDesignCaption, {72, 40});
+  Label2 = makelabel(p12gb, QStringLiteral("To:"), {8, 72});
+  t12E = makebox(p12gb, {40, 64});
+  t12L = makelabel(p12gb, kDesignCaption, {72, 72});
+
+  GroupBox1 = new QGroupBox(QStringLiteral("From Panel 1 to panel 3"), this);
+  GroupBox1->setGeometry(16, 128, 273, 97);
+  Label3 = makelabel(GroupBox1, QStringLiteral("From:"), {8, 40});
+  f13E = makebox(GroupBox1, {40, 32});
+  f13L = makelabel(GroupBox1, kDesignCaption, {72, 40});
+  Label5 = makelabel(GroupBox1, QStringLiteral("To:"), {8, 72});
+  t13E = makebox(GroupBox1, {40, 64});
+  t13L = makelabel(GroupBox1, kDesignCaption, {72, 72});
+  // The design's texts, replaced by the settings' at every opening.
+  f12E->setText(QStringLiteral(", "));
+  t12E->setText(QStringLiteral(","));
+  f13E->setText(QStringLiteral(", "));
+  t13E->setText(QStringLiteral(" "));
+
+  saveconvoptB = makebutton(this, QStringLiteral("Save"), {37, 240, 75, 25});
+  cancelconvopt = makebutton(this, QStringLiteral("Cancel"), {133, 240, 75, 25});
+  converthelpB = makehelpbutton({229, 240, 33, 25});
+  settaborder({f12E, t12E, f13E, t13E, saveconvoptB, cancelconvopt, converthelpB});
+
+  connect(saveconvoptB, &QPushButton::clicked, this,
+          platform::guarded(this, &TConvertF::saveconvoptBClick));
+  connect(cancelconvopt, &QPushButton::clicked, this,
+          platform::guarded(this, &TConvertF::cancelconvoptClick));
+  connect(converthelpB, &QPushButton::clicked, this,
+          platform::guarded(this, &TConvertF::converthelpBClick));
+  previewkeys();
+}
+
+TConvertF::~TConvertF() {
+  if (ConvertF == this) ConvertF = nullptr;
+}
+
+std::string TConvertF::boxchars(const QLineEdit* box) {
+  return platform::tocp1252(box->text());
+}
+
+void TConvertF::describebox(const QLineEdit* box, QLabel* label) {
+  label->setText(platform::fromcp1252(engine::describechars(boxchars(box))));
+  label->adjustSize();
+}
+
+void TConvertF::showEvent(QShowEvent* event) {
+  TOptionDialog::showEvent(event);
+  platform::runguarded([this] { FormShow(); });
+}
+
+void TConvertF::FormShow() {
+  saveconvoptB->setFocus();
+  setbox(f12E, settings.f12);
+  setbox(t12E, settings.t12);
+  setbox(f13E, settings.f13);
+  setbox(t13E, settings.t13);
+  describebox(f12E, f12L);
+  describebox(t12E, t12L);
+  describebox(f13E, f13L);
+  describebox(t13E, t13L);
+}
+
+bool TConvertF::controlkeypress(QWidget* control, QKeyEvent* key) {
+  const int code = key->key();
+  if (control == f12E)
+    f12EKeyPress(code);
+  else if (control == t12E)
+    t12EKeyPress(code);
+  else if (control == f13E)
+    f13EKeyPress(code);
+  else if (control == t13E)
+    t13EKeyPress(code);
+  else
+    return false;
+  // Enter is a box's own key: it puts a line break into the box and does nothing else.
+  return code == Qt::Key_Return || code == Qt::Key_Enter;
+}
+
+void TConvertF::controlkeyup(QWidget* control) {
+  if (control == f12E)
+    f12EKeyUp();
+  else if (control == t12E)
+    t12EKeyUp();
+  else if (control == f13E)
+    f13EKeyUp();
+  else if (control == t13E)
+    t13EKeyUp();
+}
+
+// Every key released in a box, also one that changed nothing, describes the box anew.
+void TConvertF::f12EKeyUp() {
+  describebox(f12E, f12L);
+}
+void TConvertF::t12EKeyUp() {
+  describebox(t12E, t12L);
+}
+void TConvertF::f13EKeyUp() {
+  describebox(f13E, f13L);
+}
+void TConvertF::t13EKeyUp() {
+  describebox(t13E, t13L);
+}
+
+// Enter makes the box's whole text a carriage return and a line feed: a line break as a
+// sequence.
+void TConvertF::enterbreak(QLineEdit* box, int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) box->setText(QStringLiteral("\r\n"));
+}
+void TConvertF::f12EKeyPress(int key) {
+  enterbreak(f12E, key);
+}
+void TConvertF::t12EKeyPress(int key) {
+  enterbreak(t12E, key);
+}
+void TConvertF::f13EKeyPress(int key) {
+  enterbreak(f13E, key);
+}
+void TConvertF::t13EKeyPress(int key) {
+  enterbreak(t13E, key);
+}
+
+void TConvertF::saveconvoptBClick() {
+  accept();
+}
+
+void TConvertF::cancelconvoptClick() {
+  reject();
+}
+
+void TConvertF::converthelpBClick() {
+  // Four lines; a line break here is the desktop's own.
+  infomsg(QStringLiteral("- You can enter up to 2 characters in one field\n"
+                         "- Next to the edit boxes a small explanation will appear as you type\n"
+                         "- You can convert from panel 1 to 2 and from panel 1 to 3 at same "
+                         "time\n"
+                         "- Tip: hit \"enter\" while you are in a box, to enter an enter"));
+}

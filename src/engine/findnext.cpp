@@ -1,0 +1,119 @@
+#include "engine/findnext.h"
+
+#include "engine/counting.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+constexpr unsigned char kMask = 1;
+
+// The text to find as it is compared: folded when matching without case.
+struct Pattern {
+  Pattern(std::string_view what, bool matchcase)
+      : word(matchcase ? std::string(what) : foldcase(what)), matchcase(matchcase) {
+    first = static_cast<unsigned char>(word[0]);
+    bothcases = !matchcase && first >= 'a' && first <= 'z';
+  }
+  unsigned char key(unsigned char c) const { return matchcase ? c : foldcase(c); }
+
+  std::string word;
+  bool matchcase;
+  unsigned char first;
+  bool bothcases; // the first character is a letter that matches in either case
+};
+
+// Whether the pattern stands at k, the characters before `masked` reading as code 1.
+bool matchesat(const SplitText& text, std::size_t k, std::size_t masked, const Pattern& p) {
+  for (std::size_t i = 0; i < p.word.size(); ++i) {
+    const unsigned char c = k + i < masked ? kMask : p.key(text[k + i]);
+    if (c != static_cast<unsigned char>(p.word[i])) return false;
+  }
+  return true;
+}
+
+bool restmatches(const unsigned char* s, const Pattern& p) {
+  const std::size_t m = p.word.size();
+  if (p.matchcase) return std::memcmp(s + 1, p.word.data() + 1, m - 1) == 0;
+  for (std::size_t i = 1; i < m; ++i)
+    if (foldcase(s[i]) != static_cast<unsigned char>(p.word[i])) return false;
+  return true;
+}
+
+// The next i in [from, last] whose character is the pattern's first in either case.
+std::size_t nextletter(const unsigned char* s, std::size_t from, std::size_t last,
+                       unsigned char lower) {
+  // Eight characters at a time: with bit 5 set in every byte, an A-Z or a-z byte equal to the
+  // letter becomes a zero byte of x.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t want = kOnes * lower;
+  std::size_t i = from;
+  while (i + 8 <= last + 1) {
+    std::uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    const std::uint64_t x = (v | (kOnes * 0x20)) ^ want;
+    if (((x - kOnes) & ~x & (kOnes * 0x80)) != 0) break;
+    i += 8;
+  }
+  for (; i <= last; ++i)
+    if ((s[i] | 0x20) == lower) return i;
+  return kNotFound;
+}
+
+// The first occurrence lying wholly in hay and starting at or after from.
+std::size_t findin(std::string_view hay, std::size_t from, const Pattern& p) {
+  const std::size_t m = p.word.size();
+  if (hay.size() < m) return kNotFound;
+  const auto* s = reinterpret_cast<const unsigned char*>(hay.data());
+  const std::size_t last = hay.size() - m;
+  for (std::size_t i = from; i <= last; ++i) {
+    if (p.bothcases) {
+      i = nextletter(s, i, last, p.first);
+      if (i == kNotFound) return kNotFound;
+    } else {
+      const void* at = std::memchr(s + i, p.first, last - i + 1);
+      if (!at) return kNotFound;
+      i = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - s);
+    }
+    if (restmatches(s + i, p)) return i;
+  }
+  return kNotFound;
+}
+
+} // namespace
+
+std::size_t findnext(SplitText text, std::size_t masked, std::string_view what, bool matchcase) {
+  const std::size_t n = text.size();
+  const std::size_t m = what.size();
+  if (m == 0 || m > n) return kNotFound;
+  const std::size_t e = std::min(masked, n);
+  const Pattern p(what, matchcase);
+
+  // Starts inside the masked part: possible only where the part of the pattern lying on the
+  // mask is all code 1, that is within the pattern's leading run of code-1 characters.
+  std::size_t ones = 0;
+  while (ones < m && static_cast<unsigned char>(p.word[ones]) == kMask)
+    ++ones;
+  if (ones == m && e >= m) return 0;
+  for (std::size_t k = e - std::min(e, ones); k < e && k + m <= n; ++k)
+    if (matchesat(text, k, e, p)) return k;
+
+  // Behind the mask the text is read as it is: wholly in the first piece, across the cut,
+  // wholly in the second piece.
+  const std::size_t h = text.head.size();
+  if (e < h) {
+    const std::size_t at = findin(text.head, e, p);
+    if (at != kNotFound) return at;
+  }
+  for (std::size_t k = std::max(e, h + 1 > m ? h + 1 - m : 0); k < h && k + m <= n; ++k)
+    if (matchesat(text, k, 0, p)) return k;
+  const std::size_t at = findin(text.tail, e > h ? e - h : 0, p);
+  return at == kNotFound ? kNotFound : h + at;
+}
+
+} // namespace engine

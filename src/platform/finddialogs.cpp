@@ -1,0 +1,171 @@
+#include "platform/finddialogs.h"
+
+#include "platform/cp1252.h"
+#include "platform/guard.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <initializer_list>
+
+namespace platform {
+
+namespace {
+
+QLineEdit* makeedit(QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setMaxLength(TFindDialog::kMaxText);
+  edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 32);
+  return edit;
+}
+
+QLabel* makelabel(const QString& caption, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setBuddy(buddy);
+  return label;
+}
+
+} // namespace
+
+TFindDialog::TFindDialog(QWidget* owner) : TFindDialog(owner, false) {}
+
+// Laid out as the familiar boxes are: the texts and the two check boxes on the left, the
+// buttons stacked on the right, Find Next on top and Cancel at the bottom.
+TFindDialog::TFindDialog(QWidget* owner, bool replace) : QDialog(owner) {
+  setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+  setModal(false);
+
+  findE = makeedit(this);
+  if (replace) replaceE = makeedit(this);
+  wwCB = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+  mcCB = new QCheckBox(QStringLiteral("Match &case"), this);
+  findnextB = new QPushButton(QStringLiteral("&Find Next"), this);
+  if (replace) {
+    replaceB = new QPushButton(QStringLiteral("&Replace"), this);
+    replaceallB = new QPushButton(QStringLiteral("Replace &All"), this);
+  }
+  cancelB = new QPushButton(QStringLiteral("Cancel"), this);
+
+  auto* texts = new QGridLayout;
+  texts->addWidget(makelabel(QStringLiteral("Fi&nd what:"), findE, this), 0, 0);
+  texts->addWidget(findE, 0, 1);
+  if (replace) {
+    texts->addWidget(makelabel(QStringLiteral("Re&place with:"), replaceE, this), 1, 0);
+    texts->addWidget(replaceE, 1, 1);
+  }
+  auto* left = new QVBoxLayout;
+  left->addLayout(texts);
+  left->addStretch(1);
+  left->addWidget(wwCB);
+  left->addWidget(mcCB);
+
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* b : {findnextB, replaceB, replaceallB}) {
+    if (b) buttons->addWidget(b);
+  }
+  buttons->addStretch(1);
+  buttons->addWidget(cancelB);
+
+  auto* all = new QHBoxLayout(this);
+  all->addLayout(left, 1);
+  all->addSpacing(6);
+  all->addLayout(buttons);
+  all->setSizeConstraint(QLayout::SetFixedSize);
+
+  // Enter presses Find Next, as in the familiar boxes; a button that has the focus takes
+  // Enter for itself while it has it.
+  findnextB->setDefault(true);
+  QWidget* previous = nullptr;
+  for (QWidget* next : std::initializer_list<QWidget*>{findE, replaceE, wwCB, mcCB, findnextB,
+                                                       replaceB, replaceallB, cancelB}) {
+    if (!next) continue;
+    if (previous) setTabOrder(previous, next);
+    previous = next;
+  }
+
+  connect(findE, &QLineEdit::textChanged, this, guarded([this] { updatebuttons(); }));
+  connect(findnextB, &QPushButton::clicked, this, guarded([this] {
+            setpressed(frFindNext);
+            emit OnFind();
+          }));
+  connect(cancelB, &QPushButton::clicked, this, guarded([this] { reject(); }));
+  updatebuttons();
+}
+
+QString TFindDialog::FindText() const {
+  return findE->text();
+}
+
+void TFindDialog::setFindText(const QString& text) {
+  findE->setText(text);
+}
+
+TFindOptions TFindDialog::Options() const {
+  return pressed_ | (mcCB->isChecked() ? frMatchCase : 0u) | (wwCB->isChecked() ? frWholeWord : 0u);
+}
+
+void TFindDialog::setOptions(TFindOptions options) {
+  mcCB->setChecked(options & frMatchCase);
+  wwCB->setChecked(options & frWholeWord);
+  pressed_ = options & (frFindNext | frReplace | frReplaceAll);
+}
+
+void TFindDialog::Execute() {
+  if (!isVisible()) {
+    findE->setFocus();
+    findE->selectAll();
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void TFindDialog::done(int result) {
+  const bool active = isActiveWindow();
+  QDialog::done(result);
+  // The window the dialog belongs to takes the keyboard again, as a desktop does it when an
+  // owned box closes; without a window manager nothing would.
+  if (active && parentWidget()) parentWidget()->window()->activateWindow();
+  emit OnClose();
+}
+
+// Nothing can be found while there is nothing to find.
+void TFindDialog::updatebuttons() {
+  const bool any = !findE->text().isEmpty();
+  for (QPushButton* b : {findnextB, replaceB, replaceallB}) {
+    if (b) b->setEnabled(any);
+  }
+}
+
+TReplaceDialog::TReplaceDialog(QWidget* owner) : TFindDialog(owner, true) {
+  connect(replaceB, &QPushButton::clicked, this, guarded([this] {
+            setpressed(frReplace);
+            emit OnReplace();
+          }));
+  connect(replaceallB, &QPushButton::clicked, this, guarded([this] {
+            setpressed(frReplaceAll);
+            emit OnReplace();
+          }));
+}
+
+QString TReplaceDialog::ReplaceText() const {
+  return replaceE->text();
+}
+
+void TReplaceDialog::setReplaceText(const QString& text) {
+  replaceE->setText(text);
+}
+
+std::optional<std::string> searchtext(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool linebreak = u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029;
+    if (!linebreak && u != u'?' && tocp1252(u) == '?') return std::nullopt;
+  }
+  return paneltext(text);
+}
+
+} // namespace platform

@@ -1,0 +1,103 @@
+// The Convert command as the user meets it: panel 1 into panels 2 and 3 with the two pairs of
+// the settings, by the button and by F3, and the status line around it.
+#include "MyStatusBar.h"
+#include "platform/memo.h"
+#include "window_util.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <string>
+
+using windowtest::WindowTest;
+
+namespace {
+
+struct Pairs {
+  std::string f12, t12, f13, t13;
+};
+
+class ConvertTest : public WindowTest {
+protected:
+  void setpairs(const Pairs& p) {
+    settings.f12 = p.f12;
+    settings.t12 = p.t12;
+    settings.f13 = p.f13;
+    settings.t13 = p.t13;
+  }
+};
+
+const Pairs kDefaults{"44&32", "44", "44&32", "32"};
+
+TEST_F(ConvertTest, AnEmptyPanel1LeavesPanels2And3) {
+  w->Memo2->setText("two");
+  w->Memo3->setText("three");
+  click(w->ConvertallB);
+  EXPECT_EQ(w->stb1->status(), "Nothing to convert");
+  EXPECT_EQ(w->Memo2->text(), "two");
+  EXPECT_EQ(w->Memo3->text(), "three");
+}
+
+TEST_F(ConvertTest, Panel1GoesIntoPanel2And3WithTheirPairs) {
+  const struct {
+    Pairs pairs;
+    std::string panel1, panel2, panel3;
+  } cases[] = {
+      {kDefaults, "a, b", "a,b", "a b"},
+      {kDefaults, ", , ,", ",,,", "  ,"},
+      {kDefaults, ",", ",", ","}, // shorter than From
+      {kDefaults, "no match", "no match", "no match"},
+      // Line breaks on either side; a lone CR in a panel becomes a line break.
+      {{"13&10", "32", "44", "13&10"}, "a,b\r\nc", "a,b c", "a\r\nb\r\nc"},
+      {{"32", "13", "", "44"}, "a b", "a\r\nb", "a b"}, // an empty From changes nothing
+      // Case-sensitive: only "A" is replaced; codes beyond ASCII are Windows-1252.
+      {{"65", "66", "233", "128"}, "aA\xE9", "aB\xE9", "aA\x80"},
+      {{"44&32", "", "44&32", "13&10"}, "x, y, z", "xyz", "x\r\ny\r\nz"},
+  };
+  for (const auto& c : cases) {
+    setpairs(c.pairs);
+    w->Memo1->setText(c.panel1);
+    click(w->ConvertallB);
+    EXPECT_EQ(w->Memo1->text(), c.panel1);
+    EXPECT_EQ(w->Memo2->text(), c.panel2) << c.panel1;
+    EXPECT_EQ(w->Memo3->text(), c.panel3) << c.panel1;
+    EXPECT_EQ(w->stb1->status(), "End converting");
+  }
+}
+
+TEST_F(ConvertTest, F3IsTheSameCommandAndRunningItAgainGivesTheSamePanels) {
+  w->Memo1->setText("one, two, three");
+  // The status line says "Converting..." while the panels are written.
+  QString during;
+  QObject::connect(w->Memo2, &platform::TMemo::changed, [&] { during = w->stb1->status(); });
+  w->Memo1->setFocus();
+  press(Qt::Key_F3);
+  EXPECT_EQ(during, "Converting...");
+  EXPECT_EQ(w->Memo2->text(), "one,two,three");
+  EXPECT_EQ(w->Memo3->text(), "one two three");
+  EXPECT_EQ(w->stb1->status(), "End converting");
+  for (int i = 0; i < 2; ++i) {
+    press(Qt::Key_F3);
+    click(w->ConvertallB);
+  }
+  EXPECT_EQ(w->Memo1->text(), "one, two, three");
+  EXPECT_EQ(w->Memo2->text(), "one,two,three");
+  EXPECT_EQ(w->Memo3->text(), "one two three");
+}
+
+TEST_F(ConvertTest, ALargeTextIsConvertedWhole) {
+  std::string text;
+  // Many times the pieces in which a panel takes its text.
+  constexpr int kLines = 30000;
+  for (int i = 0; i < kLines; ++i)
+    text += "word, word\r\n";
+  w->Memo1->setText(text);
+  click(w->ConvertallB);
+  const std::string& two = w->Memo2->text();
+  const std::string& three = w->Memo3->text();
+  EXPECT_EQ(two.size(), text.size() - kLines);
+  EXPECT_EQ(three.size(), text.size() - kLines);
+  EXPECT_EQ(two.substr(two.size() - 22), "word,word\r\nword,word\r\n");
+  EXPECT_EQ(three.substr(0, 22), "word word\r\nword word\r\n");
+}
+
+} // namespace

@@ -1,9 +1,75 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# The test command. Installs what is missing, then, each step in its own build folder and with
+# every warning an error:
+#   1. build/       the normal build; every test.
+#   2. build-asan/  everything again with AddressSanitizer and UndefinedBehaviorSanitizer; every
+#                   test, then the engine's and the companion's tests once more under each
+#                   forced dispatch level. Any sanitizer report fails the run.
+#   3. build-fuzz/  the fuzz targets (clang, libFuzzer, the same sanitizers); each runs for a
+#                   few seconds from its seed corpus. Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXITALLY_BUILD_TESTS=ON
-cmake --build build -j "$(nproc)"
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+step() { printf '\n== test.sh: %s\n' "$*"; }
+runctest() { ctest --output-on-failure -j "$jobs" --timeout 600 "$@"; }
+
+step "normal build and tests (build/)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXITALLY_BUILD_TESTS=ON \
+  -DLEXITALLY_WERROR=ON
+cmake --build build -j "$jobs"
+(cd build && runctest)
+
+step "sanitized build and tests (build-asan/)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXITALLY_BUILD_TESTS=ON \
+  -DLEXITALLY_WERROR=ON -DLEXITALLY_SANITIZE=address,undefined
+cmake --build build-asan -j "$jobs"
+# AddressSanitizer's reports also go to files, and UndefinedBehaviorSanitizer's are looked for
+# in the tests' output, so that a report from a program a test starts and does not check fails
+# the run too. The options built into the programs (tests/sanitizers/defaults.cpp) still apply.
+reports="$PWD/build-asan/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+sanitized() {
+  local status=0
+  ASAN_OPTIONS="log_path=$reports/asan" runctest "$@" || status=1
+  if grep -h -B2 -A20 -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" \
+    Testing/Temporary/LastTest*.log >"$reports/in-test-output" 2>/dev/null; then
+    status=1
+  else
+    rm -f "$reports/in-test-output"
+  fi
+  return $status
+}
+status=0
+(
+  cd build-asan
+  sanitized || exit 1
+  # The tests run per level in-process skip the other levels when one is forced: left out.
+  for level in ssse3 portable; do
+    step "sanitized engine and companion tests, LEXITALLY_SIMD=$level"
+    others=$(printf '%s\n' portable ssse3 avx2 | grep -vx "$level" | paste -sd '|')
+    LEXITALLY_SIMD=$level sanitized -L '^(engine|cli)$' -E "^Levels/.*/($others)( |$)" || exit 1
+  done
+) || status=1
+if compgen -G "$reports/*" >/dev/null; then
+  step "sanitizer reports"
+  for f in "$reports"/*; do
+    printf -- '--- %s\n' "$f"
+    cat "$f"
+  done
+  status=1
+fi
+if [ $status -ne 0 ]; then
+  echo "test.sh: the sanitized run failed" >&2
+  exit 1
+fi
+
+step "fuzz targets, a bounded run of each (build-fuzz/)"
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLEXITALLY_BUILD_TESTS=OFF -DLEXITALLY_BUILD_FUZZ=ON -DLEXITALLY_WERROR=ON \
+  -DLEXITALLY_SANITIZE=address,undefined
+cmake --build build-fuzz -j "$jobs" --target fuzzers
+(cd build-fuzz && runctest -L '^fuzz$')

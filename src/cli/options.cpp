@@ -49,8 +49,32 @@ constexpr std::string_view kHelp =
     "Exit status: 0 on success; 1 when an input could not be read (the other inputs are\n"
     "still counted) or the output could not be written; 2 for a wrong command line.\n";
 
+// An argument as the reason shows it: in quotes, with control characters written as escapes,
+// so that the reason stays one line and the terminal takes none of them for a command.
+std::string quoted(std::string_view arg) {
+  std::string out = "'";
+  for (const char c : arg) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (b < 0x20 || b == 0x7F) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
 UsageError unknownoption(std::string_view arg) {
-  return {"unknown option '" + std::string(arg) + "'"};
+  return {"unknown option " + quoted(arg)};
 }
 
 } // namespace
@@ -109,7 +133,7 @@ std::variant<Options, UsageError> parseargs(std::span<const char* const> args) {
   const bool convert = command == "convert";
   if (!convert && command != "count") {
     if (command.starts_with("-")) return unknownoption(command);
-    return UsageError{"unknown command '" + std::string(command) + "'"};
+    return UsageError{"unknown command " + quoted(command)};
   }
 
   std::optional<std::string> word, from, to;
@@ -159,14 +183,14 @@ std::variant<Options, UsageError> parseargs(std::span<const char* const> args) {
       return unknownoption(name);
 
     if (flag != nullptr) {
-      if (inlinevalue) return UsageError{"option '" + std::string(name) + "' takes no value"};
+      if (inlinevalue) return UsageError{"option " + quoted(name) + " takes no value"};
       *flag = true;
     } else if (inlinevalue) {
       *target = std::string(*inlinevalue);
     } else if (i + 1 < args.size()) {
       *target = std::string(args[++i]);
     } else {
-      return UsageError{"option '" + std::string(name) + "' needs an argument"};
+      return UsageError{"option " + quoted(name) + " needs an argument"};
     }
   }
 

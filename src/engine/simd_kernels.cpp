@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -249,10 +251,43 @@ std::atomic<int> gActive{-1};
 
 } // namespace
 
+std::optional<Level> parselevel(std::string_view name) {
+  for (Level level : {Level::portable, Level::ssse3, Level::avx2})
+    if (name == levelname(level)) return level;
+  return std::nullopt;
+}
+
+// The variable is read once, on first use, and a wrong value is said once: tests, the
+// sanitized run and measurements set it to run one level through the whole program.
+std::optional<Level> forcedlevel() {
+  static const std::optional<Level> forced = []() -> std::optional<Level> {
+    const char* value = std::getenv(kLevelVariable);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    const std::optional<Level> level = parselevel(value);
+    if (!level) {
+      std::fprintf(stderr, "lexitally: %s=%s is none of portable, ssse3, avx2; ignored\n",
+                   kLevelVariable, value);
+      return std::nullopt;
+    }
+    const Level best = supportedlevel();
+    if (static_cast<int>(*level) > static_cast<int>(best)) {
+      std::fprintf(stderr, "lexitally: %s=%s: this processor lacks %s; using %s\n", kLevelVariable,
+                   value, value, levelname(best));
+      return best;
+    }
+    return level;
+  }();
+  return forced;
+}
+
+Level defaultlevel() {
+  return forcedlevel().value_or(supportedlevel());
+}
+
 Level activelevel() {
   int level = gActive.load(std::memory_order_relaxed);
   if (level < 0) {
-    level = static_cast<int>(supportedlevel());
+    level = static_cast<int>(defaultlevel());
     gActive.store(level, std::memory_order_relaxed);
   }
   return static_cast<Level>(level);

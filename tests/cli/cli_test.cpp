@@ -361,6 +361,25 @@ TEST_F(CliTest, RefusesWrongCommandLines) {
   EXPECT_EQ(run({"count", "--", "-x"}).out, "7\t2\t-x\n");
 }
 
+// A refused argument is echoed in the reason with its control characters escaped: the reason
+// stays one line, and no escape sequence reaches the terminal.
+TEST_F(CliTest, EchoedArgumentsKeepTheReasonOnOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"fr\nob\x1b[2J"}, "unknown command 'fr\\nob\\x1B[2J'"},
+      {{"count", "--bo\r\tgus"}, "unknown option '--bo\\r\\tgus'"},
+      {{"count", "--match-case=\x7f"}, "option '--match-case' takes no value"},
+      {{"convert", "--from", "a", "--to", "b", "--x\x01"}, "unknown option '--x\\x01'"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.reason;
+    EXPECT_TRUE(r.err.starts_with("lexitally-cli: " + c.reason + "\nUsage: ")) << r.err;
+  }
+}
+
 TEST_F(CliTest, PrintsHelpAndVersion) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"-h"}, {"count", "--help"}, {"convert", "--from", "a", "--help"}}) {

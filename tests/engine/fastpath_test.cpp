@@ -4,19 +4,17 @@
 #include "engine/counting.h"
 #include "engine/detail/kernels.h"
 #include "engine/replace.h"
+#include "levels.h"
 #include "reference.h"
+#include "streamed.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
-
-namespace engine::detail {
-void PrintTo(Level level, std::ostream* os) {
-  *os << levelname(level);
-}
-} // namespace engine::detail
 
 namespace {
 
@@ -87,14 +85,7 @@ std::vector<std::string_view> randompieces(std::mt19937& rng, std::string_view t
   return pieces;
 }
 
-class FastPath : public ::testing::TestWithParam<Level> {
-protected:
-  void SetUp() override {
-    if (!engine::detail::setlevel(GetParam()))
-      GTEST_SKIP() << "this processor lacks " << engine::detail::levelname(GetParam());
-  }
-  void TearDown() override { engine::detail::setlevel(engine::detail::supportedlevel()); }
-};
+class FastPath : public LevelTest {};
 
 TEST_P(FastPath, CharsAndWordsEqualTheDefinition) {
   std::mt19937 rng(1);
@@ -148,6 +139,46 @@ TEST_P(FastPath, ReplacementEqualsTheSlidingWindow) {
   }
 }
 
+// To against From in each of the replacement's cases: within 16 bytes and no longer than From
+// (written in place), longer than 16 bytes yet no longer than From, and longer than From. The
+// texts are crowded with From and its pieces, so that matches meet the block edges and end at
+// the end of the text; they are fed whole and in pieces.
+TEST_P(FastPath, ReplacementByLongTo) {
+  std::mt19937 rng(7);
+  for (std::size_t m : {1, 2, 15, 16, 17, 24, 70}) {
+    for (std::size_t tolen : {0, 15, 16, 17, 31, 64, 100}) {
+      const std::string from = randomtext(rng, "abA", m);
+      const std::string to = randomtext(rng, "<xyz>", tolen);
+      for (std::size_t n : {m - 1, m, m + 1, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                            std::size_t{130}, std::size_t{1000}}) {
+        std::string text;
+        while (text.size() < n) {
+          switch (rng() % 3) {
+          case 0:
+            text += from;
+            break;
+          case 1:
+            text += from.substr(0, rng() % m);
+            break;
+          default:
+            text += randomtext(rng, "abA", 1 + rng() % 5);
+          }
+        }
+        text.resize(n);
+        for (bool matchcase : {true, false}) {
+          const std::string expected = ref::replaceseq(text, from, to, matchcase);
+          const std::string context = "text " + testing::PrintToString(text) + " from " +
+                                      testing::PrintToString(from) + " to " +
+                                      testing::PrintToString(to);
+          ASSERT_EQ(engine::replaceseq(text, from, to, matchcase), expected) << context;
+          const auto fed = enginetest::stream(randompieces(rng, text), from, to, matchcase, false);
+          ASSERT_EQ(fed.replaced, expected) << context;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(FastPath, PiecesGiveTheWholeTextResults) {
   std::mt19937 rng(4);
   for (const std::string& alphabet : kAlphabets) {
@@ -159,24 +190,15 @@ TEST_P(FastPath, PiecesGiveTheWholeTextResults) {
         const bool whole = rng() % 2;
         const std::vector<std::string_view> pieces = randompieces(rng, text);
 
-        engine::CharWordCounter counts;
-        engine::WordOccurrenceCounter occurrences(word, matchcase, whole);
-        engine::SequenceReplacer replacer(word, "<>", matchcase);
-        std::string replaced;
-        for (std::string_view piece : pieces) {
-          counts.feed(piece);
-          occurrences.feed(piece);
-          replacer.feed(piece, replaced);
-        }
-        replacer.finish(replaced);
+        const enginetest::Streamed fed = enginetest::stream(pieces, word, "<>", matchcase, whole);
         const std::string context = "text " + testing::PrintToString(text) + " word " +
                                     testing::PrintToString(word) + " matchcase " +
                                     std::to_string(matchcase) + " whole " + std::to_string(whole) +
                                     " pieces " + std::to_string(pieces.size());
-        ASSERT_EQ(counts.chars(), ref::countchars(text)) << context;
-        ASSERT_EQ(counts.words(), ref::countwords(text)) << context;
-        ASSERT_EQ(occurrences.finish(), ref::countword(text, word, matchcase, whole)) << context;
-        ASSERT_EQ(replaced, ref::replaceseq(text, word, "<>", matchcase)) << context;
+        ASSERT_EQ(fed.chars, ref::countchars(text)) << context;
+        ASSERT_EQ(fed.words, ref::countwords(text)) << context;
+        ASSERT_EQ(fed.occurrences, ref::countword(text, word, matchcase, whole)) << context;
+        ASSERT_EQ(fed.replaced, ref::replaceseq(text, word, "<>", matchcase)) << context;
       }
     }
   }
@@ -224,21 +246,34 @@ TEST_P(FastPath, EveryCutOfTwoPieces) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FastPath,
-                         ::testing::Values(Level::portable, Level::ssse3, Level::avx2),
-                         [](const ::testing::TestParamInfo<Level>& info) {
-                           return std::string(engine::detail::levelname(info.param));
-                         });
+LEXITALLY_INSTANTIATE_LEVELS(FastPath);
 
-// The dispatcher picks the best level the processor runs.
-TEST(Dispatch, PicksTheBestSupportedLevel) {
+// The dispatcher picks the best level the processor runs, or the one the environment forces
+// (ctest runs this test once more under each forced level).
+TEST(Dispatch, PicksTheBestSupportedLevelUnlessForced) {
   const Level best = engine::detail::supportedlevel();
-  EXPECT_EQ(engine::detail::activelevel(), best);
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
     EXPECT_EQ(best, Level::avx2);
   }
 #endif
+  const char* forced = std::getenv(engine::detail::kLevelVariable);
+  if (forced == nullptr || *forced == '\0') {
+    EXPECT_EQ(engine::detail::activelevel(), best);
+    return;
+  }
+  const std::optional<Level> named = engine::detail::parselevel(forced);
+  ASSERT_TRUE(named) << engine::detail::kLevelVariable << "=" << forced << " names no level";
+  const Level expected = static_cast<int>(*named) <= static_cast<int>(best) ? *named : best;
+  EXPECT_EQ(engine::detail::activelevel(), expected);
+  EXPECT_EQ(engine::detail::defaultlevel(), expected);
+}
+
+TEST(Dispatch, LevelNamesRoundTrip) {
+  for (Level level : {Level::portable, Level::ssse3, Level::avx2})
+    EXPECT_EQ(engine::detail::parselevel(engine::detail::levelname(level)), level);
+  for (const char* wrong : {"", "AVX2", "sse2", "portable ", "best"})
+    EXPECT_FALSE(engine::detail::parselevel(wrong)) << wrong;
 }
 
 } // namespace

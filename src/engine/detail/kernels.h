@@ -1,10 +1,12 @@
 #pragma once
 // Block kernels behind the counting and replacement functions. Each kernel exists once per
 // instruction set (portable C++, SSSE3, AVX2); the best one the processor runs is chosen on
-// first use. Internal to the engine; tests reach in to force each level.
+// first use, unless the environment names another (see kLevelVariable). Internal to the
+// engine; tests reach in to force each level.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -125,12 +127,22 @@ struct Kernels {
 
 enum class Level { portable = 0, ssse3 = 1, avx2 = 2 };
 
+// LEXITALLY_SIMD=portable, ssse3 or avx2 in the environment makes that level the one chosen on
+// first use, in any program built with the engine. A level the processor lacks gives the best
+// it has; another value is ignored. Either is said on standard error.
+inline constexpr const char* kLevelVariable = "LEXITALLY_SIMD";
+
 Level supportedlevel();
+// The level the environment forces, if it names one.
+std::optional<Level> forcedlevel();
+// The level chosen on first use: the forced one, otherwise the best supported.
+Level defaultlevel();
 Level activelevel();
 // Selects the kernels of a level; returns false (and changes nothing) when the processor
 // lacks it. For tests and benchmarks.
 bool setlevel(Level level);
 const char* levelname(Level level);
+std::optional<Level> parselevel(std::string_view name);
 const Kernels& kernels();
 
 inline const unsigned char* bytes(std::string_view s) {

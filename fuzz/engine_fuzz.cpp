@@ -1,0 +1,107 @@
+// The engine's counting and replacement against their plain reference versions, at every
+// dispatch level, whole and fed in pieces: any difference is a crash.
+//
+// Input: a flags byte (bit 0 match case, bit 1 whole words), the word's length, To's length,
+// a seed for the cuts into pieces, then the word, To, and the rest is the text.
+#include "check.h"
+#include "engine/counting.h"
+#include "engine/replace.h"
+#include "levels.h"
+#include "reference.h"
+#include "streamed.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  bool matchcase = false;
+  bool wholewords = false;
+  unsigned seed = 0;
+  std::string word, to, text;
+};
+
+Case parse(const std::uint8_t* data, std::size_t size) {
+  Case c;
+  if (size < 4) {
+    c.text.assign(reinterpret_cast<const char*>(data), size);
+    return c;
+  }
+  c.matchcase = data[0] & 1;
+  c.wholewords = data[0] & 2;
+  std::size_t wordlen = data[1], tolen = data[2];
+  c.seed = data[3];
+  const char* p = reinterpret_cast<const char*>(data) + 4;
+  std::size_t left = size - 4;
+  wordlen = std::min(wordlen, left);
+  c.word.assign(p, wordlen);
+  p += wordlen;
+  left -= wordlen;
+  tolen = std::min(tolen, left);
+  c.to.assign(p, tolen);
+  c.text.assign(p + tolen, left - tolen);
+  return c;
+}
+
+// Cuts of the text into pieces, empty and one-character pieces included, from the seed.
+std::vector<std::string_view> pieces(std::string_view text, unsigned seed) {
+  std::vector<std::string_view> result;
+  std::uint32_t state = seed * 2654435761u + 1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    state = state * 1664525u + 1013904223u;
+    const std::size_t limit = (state >> 28) < 5 ? 3 : 150;
+    const std::size_t len = std::min<std::size_t>((state >> 8) % (limit + 1), text.size() - i);
+    result.push_back(text.substr(i, len));
+    i += len;
+  }
+  if (seed & 1) result.push_back(text.substr(text.size()));
+  return result;
+}
+
+std::string describe(const Case& c) {
+  return "text " + fuzz::quoted(c.text) + " word " + fuzz::quoted(c.word) + " to " +
+         fuzz::quoted(c.to) + " matchcase " + std::to_string(c.matchcase) + " whole " +
+         std::to_string(c.wholewords) + " seed " + std::to_string(c.seed) + " level " +
+         engine::detail::levelname(engine::detail::activelevel());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Case c = parse(data, size);
+  const std::uint64_t chars = ref::countchars(c.text);
+  const std::uint64_t words = ref::countwords(c.text);
+  std::uint64_t occurrences[2][2];
+  for (int mc = 0; mc < 2; ++mc)
+    for (int ww = 0; ww < 2; ++ww)
+      occurrences[mc][ww] = ref::countword(c.text, c.word, mc, ww);
+  const std::string replaced = ref::replaceseq(c.text, c.word, c.to, c.matchcase);
+  const std::vector<std::string_view> cuts = pieces(c.text, c.seed);
+
+  for (const engine::detail::Level level : fuzz::levels()) {
+    engine::detail::setlevel(level);
+    const auto context = [&] { return describe(c); };
+    FUZZ_CHECK(engine::countchars(c.text) == chars, context());
+    FUZZ_CHECK(engine::countwords(c.text) == words, context());
+    for (int mc = 0; mc < 2; ++mc)
+      for (int ww = 0; ww < 2; ++ww)
+        FUZZ_CHECK(engine::countword(c.text, c.word, mc, ww) == occurrences[mc][ww],
+                   context() + " mc " + std::to_string(mc) + " ww " + std::to_string(ww));
+    FUZZ_CHECK(engine::replaceseq(c.text, c.word, c.to, c.matchcase) == replaced, context());
+    std::string out = "left over";
+    engine::replaceseq(c.text, c.word, c.to, c.matchcase, out);
+    FUZZ_CHECK(out == replaced, context());
+
+    const enginetest::Streamed fed =
+        enginetest::stream(cuts, c.word, c.to, c.matchcase, c.wholewords);
+    FUZZ_CHECK(fed.chars == chars, context() + " in pieces");
+    FUZZ_CHECK(fed.words == words, context() + " in pieces");
+    FUZZ_CHECK(fed.occurrences == occurrences[c.matchcase][c.wholewords], context() + " in pieces");
+    FUZZ_CHECK(fed.replaced == replaced, context() + " in pieces");
+  }
+  return 0;
+}

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora, fuzz/corpus/TARGET/, from the program's own tables
+(the counting and replacement examples, the stored pairs, the companion's command lines, the
+code page's special bytes). Run it again after changing a table; the files are kept in the
+repository so that every bounded run starts from them."""
+import hashlib
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Counting: (text, word, match case, whole words)
+COUNTS = [
+    (b"", b"x", 0, 0),
+    (b"one two", b"", 0, 0),
+    (b"  one   two  ", b"one", 0, 1),
+    (b"don't", b"don", 1, 1),
+    (b"well-known", b"well", 1, 1),
+    (b"a - b", b"-", 1, 1),
+    (b"a -b", b"a", 1, 0),
+    (b"a- b", b"a-", 1, 1),
+    (b"a -- b", b"--", 1, 1),
+    (b"-", b"-", 1, 1),
+    (b"- ", b"-", 1, 1),
+    (b"a -", b"-", 1, 1),
+    (b"rock 'n' roll", b"'n'", 1, 1),
+    (b"a\tb", b"a", 1, 1),
+    (b"a,b a.b a/b a&b a%b", b"b", 0, 1),
+    (b"line1\r\nline2", b"\r\n", 1, 0),
+    (b"a\xa7b a\xb0b", b"b", 1, 1),
+    (b"it's a well-known fact - really", b"well-known", 0, 1),
+    (b"the cat and the hat", b"the", 0, 0),
+    (b"The theme the", b"the", 0, 1),
+    (b"The theme the", b"the", 1, 0),
+    (b"abab", b"ab", 1, 0),
+    (b"banana", b"ana", 1, 0),
+    (b"x y x", b"x", 1, 0),
+    (b"cat", b"t", 1, 0),
+    (b"b", b"b", 1, 0),
+    (b"ice cream", b"ice cream", 1, 1),
+    (b"no, no,no", b"no", 0, 1),
+    (b"don't don", b"don", 1, 1),
+    (b"word - word", b"word", 1, 1),
+    (b" - ", b"x", 1, 1),
+    (b"\xe4 \xc4 \xc4x", b"\xe4", 0, 0),
+    # Runs across the 16-, 32- and 64-byte blocks.
+    (b"a" * 130 + b" " + b"ab" * 40, b"aa", 0, 0),
+    ((b"the-'x " * 40)[:257], b"the", 0, 1),
+]
+
+# Replacement: (text, from, to, match case)
+REPLACEMENTS = [
+    (b"a, b, c", b", ", b",", 1),
+    (b"a, b", b", ", b"", 1),
+    (b"x,", b", ", b",", 1),
+    (b"a", b", ", b",", 1),
+    (b"aaa", b"aa", b"b", 1),
+    (b"aaaa", b"aa", b"b", 1),
+    (b"aa", b"a", b"aa", 1),
+    (b"one, two,  three", b", ", b",", 1),
+    (b"Line1\r\nLine2\r\n", b"\r\n", b", ", 1),
+    (b"AbAB", b"ab", b"x", 0),
+    (b"AbAB", b"ab", b"x", 1),
+    # To longer than 16 bytes, no longer than From, and longer than From.
+    (b"a" * 90, b"a" * 18, b"<-17-characters->", 1),
+    (b"xx" + b"ab" * 70, b"ab", b"<a replacement of 24 b>", 0),
+]
+
+PAIRS = [b"", b"44&32", b"44", b"32", b"13&10", b"300", b"-1", b"256", b"&44", b"44&",
+         b"44&32&1", b"4a", b"44 ", b"0044&0032", b"00440&0032", b"$2C&x20", b"2147483648",
+         b"255&255"]
+
+NUMBERS = [b"0", b"44", b"-1", b"+7", b"  12", b"\t-0", b"2147483647", b"-2147483648",
+           b"2147483648", b"$FFFFFFFF", b"0x7fffffff", b"X1f", b"x", b"0x", b"$", b"12 ", b"1e3",
+           b"--1", b"+", b""]
+
+CLI = [
+    [b"count", b"FILE"],
+    [b"count", b"--word", b"the", b"--match-case", b"--whole-words", b"a", b"-"],
+    [b"count", b"--word=the", b"--", b"-file"],
+    [b"count", b"--match-case"],
+    [b"count", b"--word", b""],
+    [b"convert", b"--from", b", ", b"--to", b",", b"FILE"],
+    [b"convert", b"--from=\\r\\n", b"--to=\\n", b"--ignore-case"],
+    [b"convert", b"--from", b"\\x\\", b"--to", b"\\\\t"],
+    [b"convert", b"--from", b"a", b"--to"],
+    [b"convert", b"--from", b"a", b"--to", b"b", b"one", b"two"],
+    [b"convert", b"--ignore-case=yes"],
+    [b"--help"],
+    [b"--version"],
+    [b"-x"],
+    [b"frobnicate"],
+]
+
+
+def engine_case(text, word, to, flags, seed=0):
+    return bytes([flags, len(word), len(to), seed]) + word + to + text
+
+
+def livecount_case(word, flags, edits):
+    out = bytes([flags, len(word)]) + word
+    for pos, removed, added, how in edits:
+        out += struct.pack(">H", pos) + bytes([removed, len(added), how]) + added
+    return out
+
+
+def cp1252_cases():
+    yield bytes(range(256))
+    yield b"line1\r\nline2\rline3\nline4\r\r\n\n"
+    # UTF-16LE: the characters the code page maps above U+00FF, line and paragraph
+    # separators, a surrogate pair and lone surrogates, a character it lacks.
+    text = "\u20ac \u2018q\u2019 \u2026 \u0178\u017e\u0081\u2028x\u2029y\r\nz \U0001F600 \u4e2d"
+    yield text.encode("utf-16-le") + b"\x00\xd8a\x00\x00\xdc"
+
+
+def write(target, seeds):
+    folder = os.path.join(HERE, "corpus", target)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for seed in seeds:
+        name = hashlib.sha1(seed).hexdigest()[:16]
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(seed)
+
+
+def main():
+    engine = [engine_case(t, w, b"", mc | ww << 1, seed=len(t) % 256) for t, w, mc, ww in COUNTS]
+    engine += [engine_case(t, f, to, mc, seed=3) for t, f, to, mc in REPLACEMENTS]
+    write("engine", engine)
+
+    livecount = []
+    for t, w, mc, ww in COUNTS:
+        if not t:
+            continue
+        half = len(t) // 2
+        # Typed in two halves, a character deleted and retyped in the middle, all replaced.
+        livecount.append(livecount_case(w, mc | ww << 1, [
+            (0, 0, t[:half], 0), (half, 0, t[half:], 1), (half, 1, b"", 0),
+            (half, 0, t[half:half + 1], 2), (0, 255, t[:255], 0)]))
+    write("livecount", livecount)
+
+    write("pairs", PAIRS)
+    write("numparse", NUMBERS)
+    write("cli", [b"\0".join(args) for args in CLI])
+    write("cp1252", list(cp1252_cases()))
+
+
+if __name__ == "__main__":
+    main()

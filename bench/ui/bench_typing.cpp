@@ -1,10 +1,16 @@
 // Typing benchmark: keystrokes in panel 1 holding a large text, with counting while typing on,
-// timed against a full read-and-recount of the same panel in the same run. Not a test: it
-// prints figures and checks, after every keystroke, that the counters show what a full count
-// of the panel gives.
+// each timed against a full count of the same panel in the same run, key by key. The texts are
+// an ordinary English-like one and the shapes that defeat a count kept from the edit's
+// neighbourhood (typing_texts.h). Not a test: it prints figures and checks, after every
+// keystroke, that the counters show what a full count of the panel gives.
 //
-//   bench_typing [--sizes 10,50] [--keys 200] [--slow]
+//   bench_typing [--sizes 10,50] [--keys 200] [--texts ordinary|all|1,3,...]
+//                [--linekeys 10] [--long-lines] [--slow]
 //
+// The keys are pressed in panel 1; bench_live_engine times the counters alone on the same
+// texts. Qt's editor lays out a line whole on every key: seconds a key for a line of 10 MB of
+// prose, minutes for 10 MB without a place to break it (base64, "aaaa..."). So the texts
+// without line breaks are typed into only with --long-lines, and then get --linekeys keys.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a counter ever
 // disagreed with the full count.
 #include "benchutil.h"
@@ -13,15 +19,16 @@
 #include "lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
+#include "platform/guard.h"
 #include "platform/memo.h"
 #include "settings/settings.h"
+#include "typing_texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -30,13 +37,13 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
+using namespace typingbench;
 using bench::Clock;
 using bench::msbetween;
 using bench::timems;
@@ -53,68 +60,6 @@ Stats statsof(std::vector<double> v) {
   return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 9 / 10)], v.back()};
 }
 
-// English-like text: sentences of common words (with "the" as often as in English, words
-// that merely contain it, apostrophes and hyphens), lines of about 70 characters ending in
-// CR LF, a blank line between paragraphs.
-std::string englishtext(std::size_t size) {
-  static constexpr std::array<std::string_view, 48> kWords = {
-      "the",    "the",   "the",        "of",       "and",    "to",       "a",       "in",
-      "is",     "that",  "it",         "was",      "for",    "on",       "are",     "with",
-      "as",     "they",  "be",         "at",       "one",    "have",     "this",    "from",
-      "there",  "theme", "other",      "then",     "them",   "weather",  "breathe", "those",
-      "don't",  "it's",  "well-known", "counting", "window", "panel",    "word",    "text",
-      "letter", "small", "large",      "quickly",  "under",  "although", "Paris",   "5,000"};
-  std::mt19937 rng(20240611);
-  std::uniform_int_distribution<std::size_t> pick(0, kWords.size() - 1);
-  std::uniform_int_distribution<int> len(6, 18);
-  std::uniform_int_distribution<int> roll(0, 99);
-  std::string text;
-  text.reserve(size + 128);
-  std::size_t linestart = 0;
-  while (text.size() < size) {
-    const int words = len(rng);
-    for (int i = 0; i < words; ++i) {
-      std::string word(kWords[pick(rng)]);
-      if (i == 0 && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 32);
-      if (text.size() - linestart + word.size() > 70) {
-        text += "\r\n";
-        linestart = text.size();
-      } else if (text.size() > linestart) {
-        text += ' ';
-      }
-      text += word;
-      if (i + 1 < words && roll(rng) < 8) text += ',';
-    }
-    text += roll(rng) < 85 ? "." : (roll(rng) < 50 ? "?" : "!");
-    if (roll(rng) < 12) {
-      text += "\r\n\r\n";
-      linestart = text.size();
-    }
-  }
-  text.resize(size);
-  // Do not end between CR and LF: the panel would take the lone CR as a line break.
-  if (!text.empty() && text.back() == '\r') text.back() = '.';
-  return text;
-}
-
-// What the user types: words with spaces, the counted word among them, now and then a
-// mistake taken back with Backspace.
-std::vector<int> keystrokes(int count) {
-  static constexpr std::string_view kPhrase = "the cat sat there then the theme of the day ";
-  std::vector<int> keys;
-  std::size_t i = 0;
-  while (static_cast<int>(keys.size()) < count) {
-    if (keys.size() % 9 == 8) {
-      keys.push_back('x');
-      keys.push_back(Qt::Key_Backspace);
-      continue;
-    }
-    keys.push_back(kPhrase[i++ % kPhrase.size()]);
-  }
-  keys.resize(static_cast<std::size_t>(count));
-  return keys;
-}
-
 struct Mode {
   const char* name;
   bool typecount;
@@ -127,23 +72,41 @@ struct Mode {
 constexpr std::array<Mode, 4> kModes = {{
     {"counting while typing off (Qt and the panel alone)", false, false, false},
     {"chars+words", true, false, false},
-    {"word 'the', whole words", true, true, true},
-    {"word 'the', substrings", true, true, false},
+    {"whole words", true, true, true},
+    {"substrings", true, true, false},
 }};
 
-constexpr std::string_view kWord = "the";
-
-// The full read-and-recount the counters are checked against: the document's raw text,
-// converted to the panel's 8-bit CR LF text, counted whole.
 struct FullCount {
   std::uint64_t chars = 0, words = 0, occurrences = 0;
 };
 
-FullCount fullcount(const platform::TMemo& memo, const Mode& mode) {
+// The full count the live counters stand in for: the panel's two pieces through the block
+// kernels, as the counters count when they cannot count from the edit.
+FullCount fullcount(const platform::TMemo& memo, const Mode& mode, std::string_view word) {
+  const engine::SplitText pieces = memo.pieces();
+  FullCount out;
+  if (mode.specific) {
+    engine::WordOccurrenceCounter counter(word, false, mode.wholewords);
+    counter.feed(pieces.head);
+    counter.feed(pieces.tail);
+    out.occurrences = counter.finish();
+  } else {
+    engine::CharWordCounter counter;
+    counter.feed(pieces.head);
+    counter.feed(pieces.tail);
+    out.chars = counter.chars();
+    out.words = counter.words();
+  }
+  return out;
+}
+
+// The same from Qt's document: its raw text converted to the panel's 8-bit CR LF text and
+// counted whole. Checks that the panel's text is the document's.
+FullCount rereadcount(const platform::TMemo& memo, const Mode& mode, std::string_view word) {
   const std::string text = platform::paneltext(memo.document()->toRawText());
   FullCount out;
   if (mode.specific) {
-    out.occurrences = engine::countword(text, kWord, false, mode.wholewords);
+    out.occurrences = engine::countword(text, word, false, mode.wholewords);
   } else {
     out.chars = engine::countchars(text);
     out.words = engine::countwords(text);
@@ -175,8 +138,9 @@ public:
                        if (!modelled_) modelled_ = Clock::now();
                      });
     QObject::connect(memo_, &platform::TMemo::changed, this, [this] { counting_ = Clock::now(); });
-    if (QObject::disconnect(memo_, &platform::TMemo::changed, &w, &TmainF::Memo1Change))
-      QObject::connect(memo_, &platform::TMemo::changed, &w, &TmainF::Memo1Change);
+    if (QObject::disconnect(memo_, &platform::TMemo::changed, &w, nullptr))
+      QObject::connect(memo_, &platform::TMemo::changed, &w,
+                       platform::guarded(&w, &TmainF::Memo1Change));
     else
       std::printf("!!! Memo1Change was not connected as expected; its own time is not isolated\n");
     QObject::connect(memo_, &platform::TMemo::changed, this, [this] { counted_ = Clock::now(); });
@@ -204,11 +168,11 @@ private:
   std::optional<Clock::time_point> pressed_, modelled_, counting_, counted_;
 };
 
-void setmode(TmainF& w, const Mode& mode) {
+void setmode(TmainF& w, const Mode& mode, std::string_view word) {
   settings.typecount = mode.typecount;
   settings.specificwords = mode.specific;
   w.updateviewkind();
-  w.tocountE->setText(QString::fromLatin1(kWord.data(), static_cast<int>(kWord.size())));
+  w.tocountE->setText(QString::fromLatin1(word.data(), static_cast<int>(word.size())));
   w.mcCB->setChecked(false);
   w.wwCB->setChecked(mode.wholewords);
   w.tocountEExit(); // the word box's recount, as when the focus leaves it
@@ -219,75 +183,77 @@ void setmode(TmainF& w, const Mode& mode) {
 
 int mismatches = 0;
 bool listslow = false; // --slow: list the keys that took long
+int linekeys = 10;     // keys typed into a text without line breaks
 
-void benchsize(TmainF& w, std::size_t mb, int keycount) {
-  const std::size_t size = mb * 1000 * 1000;
-  std::printf("\n=== panel 1 with %zu MB of English-like text, CR LF ===\n", mb);
-  std::fflush(stdout);
-  const std::string text = englishtext(size);
-
-  // Setting a panel: the conversion against Qt's own setPlainText of the same text. The
-  // conversion runs three times: the first pays for fresh memory, the others reuse it.
-  {
-    std::vector<double> tocrlf, tounicode;
-    QString editor;
-    for (int i = 0; i < 3; ++i) {
-      std::string crlf;
-      tocrlf.push_back(timems([&] { crlf = platform::crlftext(text); }));
-      editor = QString();
-      tounicode.push_back(timems([&] { editor = platform::editortext(crlf); }));
-    }
-    double plain = 0;
-    {
-      QPlainTextEdit bare;
-      bare.resize(w.Memo1->size());
-      bare.show();
-      plain = timems([&] { bare.setPlainText(editor); });
-    }
-    w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w)) std::printf("(window not active again)\n");
-    // setText's own cost, without the window's count of the new text.
-    settings.typecount = false;
-    const double settext = timems([&] { w.Memo1->setText(text); });
-    // The conversion as the panel does it: CR LF into a new buffer that the model then takes
-    // as it is, then the editor's text in 32 KiB pieces through one small reused QString.
-    double piecewise = 0;
-    {
-      QString piece;
-      for (int i = 0; i < 2; ++i) {
-        piecewise = timems([&] {
-          std::string model;
-          model.reserve(engine::TextModel::capacityfor(text.size() + text.size() / 8));
-          platform::appendcrlf(text, model);
-          const std::string_view all(model);
-          for (std::size_t at = 0; at < all.size();) {
-            const std::size_t end = engine::pieceend(all, at);
-            platform::editortext(all.substr(at, end - at), piece);
-            at = end;
-          }
-        });
-      }
-    }
-    std::printf("setting the panel, conversion as the panel does it (new model buffer, "
-                "editor text in 32 KiB pieces): %.1f ms = %.1f%% of setPlainText (goal <= 5%%)\n",
-                piecewise, 100.0 * piecewise / plain);
-    const double cold = tocrlf[0] + tounicode[0];
-    const double warm = std::min(tocrlf[1] + tounicode[1], tocrlf[2] + tounicode[2]);
-    std::printf("setting the panel: setPlainText %.1f ms; conversion (CR LF %.1f + to Unicode "
-                "%.1f) %.1f ms cold = %.1f%% of setPlainText, %.1f ms warm = %.1f%% "
-                "(goal <= 5%%); TMemo::setText whole %.1f ms\n",
-                plain, tocrlf[0], tounicode[0], cold, 100.0 * cold / plain, warm,
-                100.0 * warm / plain, settext);
+// Setting a panel: the conversion against Qt's own setPlainText of the same text. The
+// conversion runs three times: the first pays for fresh memory, the others reuse it.
+void benchsettext(TmainF& w, const std::string& text) {
+  std::vector<double> tocrlf, tounicode;
+  QString editor;
+  for (int i = 0; i < 3; ++i) {
+    std::string crlf;
+    tocrlf.push_back(timems([&] { crlf = platform::crlftext(text); }));
+    editor = QString();
+    tounicode.push_back(timems([&] { editor = platform::editortext(crlf); }));
   }
+  double plain = 0;
+  {
+    QPlainTextEdit bare;
+    bare.resize(w.Memo1->size());
+    bare.show();
+    plain = timems([&] { bare.setPlainText(editor); });
+  }
+  w.activateWindow();
+  if (!QTest::qWaitForWindowActive(&w)) std::printf("(window not active again)\n");
+  // setText's own cost, without the window's count of the new text.
+  settings.typecount = false;
+  const double settext = timems([&] { w.Memo1->setText(text); });
+  // The conversion as the panel does it: CR LF into a new buffer that the model then takes
+  // as it is, then the editor's text in 32 KiB pieces through one small reused QString.
+  double piecewise = 0;
+  {
+    QString piece;
+    for (int i = 0; i < 2; ++i) {
+      piecewise = timems([&] {
+        std::string model;
+        model.reserve(engine::TextModel::capacityfor(text.size() + text.size() / 8));
+        platform::appendcrlf(text, model);
+        const std::string_view all(model);
+        for (std::size_t at = 0; at < all.size();) {
+          const std::size_t end = engine::pieceend(all, at);
+          platform::editortext(all.substr(at, end - at), piece);
+          at = end;
+        }
+      });
+    }
+  }
+  std::printf("setting the panel, conversion as the panel does it (new model buffer, "
+              "editor text in 32 KiB pieces): %.1f ms = %.1f%% of setPlainText (goal <= 5%%)\n",
+              piecewise, 100.0 * piecewise / plain);
+  const double cold = tocrlf[0] + tounicode[0];
+  const double warm = std::min(tocrlf[1] + tounicode[1], tocrlf[2] + tounicode[2]);
+  std::printf("setting the panel: setPlainText %.1f ms; conversion (CR LF %.1f + to Unicode "
+              "%.1f) %.1f ms cold = %.1f%% of setPlainText, %.1f ms warm = %.1f%% "
+              "(goal <= 5%%); TMemo::setText whole %.1f ms\n",
+              plain, tocrlf[0], tounicode[0], cold, 100.0 * cold / plain, warm,
+              100.0 * warm / plain, settext);
+}
 
-  const std::vector<int> keys = keystrokes(keycount);
-  Probe probe(w);
+void benchtext(TmainF& w, Probe& probe, const TypingText& t, std::size_t mb, int keycount) {
+  const std::size_t size = mb * 1000 * 1000;
+  std::printf("\n=== panel 1 with %zu MB: %s, counting '%.*s' ===\n", mb, t.name,
+              static_cast<int>(t.word.size()), t.word.data());
+  std::fflush(stdout);
+  const std::string text = t.make(size);
+  if (t.ordinary && t.make == englishtext) benchsettext(w, text);
+
+  const std::vector<int> keys = keystrokes(t, t.oneline ? std::min(keycount, linekeys) : keycount);
   for (const Mode& mode : kModes) {
     // Every mode starts from the same text and layout: typing makes the edited line long,
     // and Qt's editor handles a long wrapped line more slowly than a short one.
     settings.typecount = false;
-    w.Memo1->setText(text);
-    setmode(w, mode);
+    const double set = timems([&] { w.Memo1->setText(text); });
+    setmode(w, mode, t.word);
     w.Memo1->setFocus();
     w.Memo1->setselstart(w.Memo1->length() / 2);
     QApplication::processEvents();
@@ -296,15 +262,9 @@ void benchsize(TmainF& w, std::size_t mb, int keycount) {
       ++mismatches;
       continue;
     }
+    const double reread = timems([&] { rereadcount(*w.Memo1, mode, t.word); });
 
-    std::vector<double> reread;
-    for (int i = 0; i < 5; ++i) {
-      FullCount sink;
-      reread.push_back(timems([&] { sink = fullcount(*w.Memo1, mode); }));
-    }
-    const Stats full = statsof(reread);
-
-    std::vector<double> clicks, models, handlers, handling, paint;
+    std::vector<double> clicks, models, handlers, handling, paint, fulls;
     int incomplete = 0, wrong = 0;
     for (std::size_t k = 0; k < keys.size(); ++k) {
       const int key = keys[k];
@@ -312,7 +272,7 @@ void benchsize(TmainF& w, std::size_t mb, int keycount) {
       QWidget* target = QApplication::focusWidget();
       probe.reset();
       const double click = timems([&] {
-        if (key == Qt::Key_Backspace)
+        if (key == kBackspace)
           QTest::keyClick(target, Qt::Key_Backspace);
         else
           QTest::keyClick(target, static_cast<char>(key));
@@ -325,14 +285,15 @@ void benchsize(TmainF& w, std::size_t mb, int keycount) {
         if (listslow && (click > 1.0 || handling.back() > 0.5))
           std::printf("  slow key #%zu %s: keyClick %.2f ms, model %.3f ms, Memo1Change "
                       "%.3f ms\n",
-                      k, key == Qt::Key_Backspace ? "Backspace" : std::string(1, char(key)).c_str(),
-                      click, probe.model(), probe.handler());
+                      k, key == kBackspace ? "Backspace" : std::string(1, char(key)).c_str(), click,
+                      probe.model(), probe.handler());
       } else {
         ++incomplete;
       }
       // The full count runs in every mode, also where nothing is compared, so that each mode
       // types under the same memory traffic between keys.
-      const FullCount now = fullcount(*w.Memo1, mode);
+      FullCount now;
+      fulls.push_back(timems([&] { now = fullcount(*w.Memo1, mode, t.word); }));
       if (mode.typecount && !countersmatch(w, mode, now)) {
         if (wrong++ < 5)
           std::printf("!!! MISMATCH after key #%zu: shown chars %s words %s word %s; full count "
@@ -343,28 +304,34 @@ void benchsize(TmainF& w, std::size_t mb, int keycount) {
                       static_cast<unsigned long long>(now.occurrences));
       }
     }
+    // After the last key, also against the document itself.
+    const bool documentagrees =
+        !mode.typecount || countersmatch(w, mode, rereadcount(*w.Memo1, mode, t.word));
+    if (!documentagrees) ++wrong;
     mismatches += wrong;
 
     const Stats c = statsof(clicks), m = statsof(models), h = statsof(handlers),
-                hm = statsof(handling), p = statsof(paint);
-    std::printf("\n[%zu MB] %s, %d keys in the middle of panel 1\n", mb, mode.name, keycount);
-    std::printf("  full read-and-recount (toRawText + paneltext + count):  median %8.2f ms\n",
-                full.median);
+                hm = statsof(handling), p = statsof(paint), full = statsof(fulls);
+    std::printf("\n[%zu MB %s] %s, %zu keys in the middle of panel 1\n", mb, t.name, mode.name,
+                keys.size());
+    std::printf("  full count of the panel's pieces (after every key): median %7.3f  p90 %7.3f "
+                "ms; read-and-recount from the document %.1f ms; setText %.0f ms\n",
+                full.median, full.p90, reread, set);
     auto row = [&](const char* what, const Stats& s, bool ratio) {
       std::printf("  %-44s median %7.3f  p90 %7.3f  max %8.3f ms", what, s.median, s.p90, s.max);
       if (ratio && s.median > 0 && s.p90 > 0)
-        std::printf("   ratio %6.0fx / %5.0fx", full.median / s.median, full.p90 / s.p90);
+        std::printf("   ratio %7.1fx / %6.1fx", full.median / s.median, full.p90 / s.p90);
       std::printf("\n");
     };
     row("change handling (panel model + Memo1Change)", hm, true);
     row("  of it: key press -> panel text updated", m, false);
-    row("  of it: Memo1Change (count, counters)", h, false);
-    row("whole keyClick (press + release, Qt layout)", c, true);
+    row("  of it: Memo1Change (count, counters)", h, true);
+    row("whole keyClick (press + release, Qt layout)", c, false);
     row("repaint between keys (not in the above)", p, false);
-    std::printf("  ratios: full recount median / per-key median, full recount p90 / per-key "
-                "p90 (goal >= 20x)\n");
+    std::printf("  ratios: full count median / per-key median, full count p90 / per-key p90 "
+                "(goals: >= 1x on every text, >= 20x on ordinary ones)\n");
     if (mode.typecount)
-      std::printf("  counters equal to a full recount after every key: %s\n",
+      std::printf("  counters equal to a full count after every key: %s\n",
                   wrong == 0 ? "yes" : "NO !!!");
     if (incomplete)
       std::printf("  (%d keys without a complete press/change/count sequence)\n", incomplete);
@@ -380,22 +347,40 @@ int main(int argc, char** argv) {
 
   std::vector<std::size_t> sizes = {10, 50};
   int keycount = 200;
+  bool longlines = false;
+  std::vector<TypingText> texts = typingtexts();
   const QStringList args = QCoreApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == "--slow") {
       listslow = true;
     } else if (args[i] == "--keys" && i + 1 < args.size()) {
       keycount = args[++i].toInt();
+    } else if (args[i] == "--linekeys" && i + 1 < args.size()) {
+      linekeys = args[++i].toInt();
+    } else if (args[i] == "--long-lines") {
+      longlines = true;
     } else if (args[i] == "--sizes" && i + 1 < args.size()) {
       sizes = bench::sizesfrom(args[++i]);
+    } else if (args[i] == "--texts" && i + 1 < args.size()) {
+      texts = choosetexts(args[++i].toStdString());
     }
   }
 
   bench::TBenchWindow window;
-  for (std::size_t mb : sizes)
-    benchsize(window.window(), mb, keycount);
+  TmainF& w = window.window();
+  Probe probe(w);
+  for (const TypingText& t : texts)
+    for (std::size_t mb : sizes) {
+      if (t.oneline && !longlines) {
+        std::printf("\n=== panel 1 with %zu MB: %s: left out, Qt's editor takes seconds to "
+                    "minutes a key on one line of that size (--long-lines) ===\n",
+                    mb, t.name);
+        continue;
+      }
+      benchtext(w, probe, t, mb, keycount);
+    }
 
-  std::printf("\n%s\n", mismatches == 0 ? "All counters matched a full recount."
-                                        : "!!! COUNTERS DISAGREED WITH A FULL RECOUNT !!!");
+  std::printf("\n%s\n", mismatches == 0 ? "All counters matched a full count."
+                                        : "!!! COUNTERS DISAGREED WITH A FULL COUNT !!!");
   return mismatches == 0 ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/detail/kernels.h"
 
+#include <algorithm>
+
 namespace engine {
 
 using detail::bytes;
@@ -126,6 +128,12 @@ std::uint64_t WordOccurrenceCounter::finish() {
     --count_;
   }
   return count_;
+}
+
+WordOccurrenceCounter::Progress WordOccurrenceCounter::progress() const {
+  // The last tail_.size() characters fed are the starts not compared yet.
+  const std::uint64_t place = length_ - tail_.size();
+  return {place, std::max(next_, place), count_, lastmatch_};
 }
 
 std::uint64_t countwholeword(std::string_view text, std::string_view word, bool matchcase) {

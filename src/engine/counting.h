@@ -49,6 +49,19 @@ public:
   // The count for everything fed; call once, after the last piece.
   std::uint64_t finish();
 
+  // Where the substring scan stands (positions count from the first character fed): every
+  // start before place has been compared, count matches found, the last at lastmatch
+  // (UINT64_MAX when none), and the next start compared is next (at or after place). A scan
+  // begun afresh at next, on the same text from there, goes on exactly as this one would. The
+  // count leaves out the rule for a one-character word at the end, which finish applies.
+  struct Progress {
+    std::uint64_t place = 0;
+    std::uint64_t next = 0;
+    std::uint64_t count = 0;
+    std::uint64_t lastmatch = UINT64_MAX;
+  };
+  Progress progress() const;
+
 private:
   std::string word_; // case-folded when !matchcase_
   bool matchcase_;

@@ -9,9 +9,22 @@ namespace engine {
 
 namespace {
 
-// How far the occurrence scan may look on either side of an edit for a place where it can
-// start afresh. Beyond this the text is so dense in occurrences that a full count is as cheap.
-constexpr std::size_t kSyncReach = 1 << 16;
+// What a delta may cost. The full count runs the block kernels over the whole text; the
+// neighbourhood of an edit is looked at a character at a time, which costs tens of times more
+// per character. So a delta may visit a small share of the text's characters one at a time
+// (and up to half of them through the kernels, see editfits); beyond that the kernels count
+// again, from the start or from a checkpoint before the cursor (see LiveCounter). That is what
+// happens on every key where the counted word follows itself back to back. Below the floor
+// either way takes well under a microsecond.
+constexpr std::size_t kScalarShare = 4096;
+constexpr std::size_t kScalarFloor = 256;
+
+std::size_t scalarbudget(std::size_t n) {
+  return std::max(kScalarFloor, n / kScalarShare);
+}
+
+// How far before the cursor the substring scan leaves its checkpoint (see LiveCounter).
+constexpr std::size_t kCheckpointLead = 1024;
 
 // Feeds the characters [from, to) of text to a counter, piece by piece, without copying.
 template <class Counter>
@@ -35,88 +48,71 @@ bool isseparator(unsigned char c) {
 }
 
 // An edit is usable for a delta only when it fits the text it claims to have produced, and a
-// delta is worth it only when it touches less than the text holds.
+// delta is worth it only when the characters it feeds through the kernels (those the edit
+// added and removed) are fewer than half the text holds.
 bool editfits(const SplitText& text, const TextEdit& edit) {
   const std::size_t n = text.size();
   if (edit.pos > n || edit.added > n - edit.pos) return false;
   return edit.added + edit.removed.size() <= n / 2 + 64;
 }
 
-// The text before an edit, seen through the text after it and the characters the edit
-// removed; nothing is copied.
-struct OldText {
-  const SplitText& now;
-  const TextEdit& edit;
+// Feeds the characters [from, to) of the text after an edit to now, and the same stretch of
+// the text before it (the removed characters in place of the added ones) to before; the
+// stretch holds the edit: from <= edit.pos and edit.pos + edit.added <= to.
+template <class Counter>
+void feedbothsides(const SplitText& text, const TextEdit& edit, std::size_t from, std::size_t to,
+                   Counter& now, Counter& before) {
+  feedrange(text, from, to, now);
+  feedrange(text, from, edit.pos, before);
+  before.feed(edit.removed);
+  feedrange(text, edit.pos + edit.added, to, before);
+}
 
-  std::size_t size() const { return now.size() - edit.added + edit.removed.size(); }
-  unsigned char operator[](std::size_t i) const {
-    if (i < edit.pos) return now[i];
-    if (i - edit.pos < edit.removed.size())
-      return static_cast<unsigned char>(edit.removed[i - edit.pos]);
-    return now[i - edit.removed.size() + edit.added];
-  }
-};
-
-// The occurrence scan over a text given by index, with the word already folded as the
-// comparison needs it.
-template <class Text> class Scanner {
+// Where occurrences of the word start in a text, whatever the scan would make of them, with
+// the word already folded as the comparison needs it.
+class Occurrences {
 public:
-  Scanner(const Text& text, std::string_view word, bool matchcase)
+  Occurrences(const SplitText& text, std::string_view word, bool matchcase)
       : text_(text), word_(word), matchcase_(matchcase), n_(text.size()) {}
 
-  // Does an occurrence of the word start at j, whatever the scan would make of it?
-  bool occursat(std::size_t j) const {
+  bool at(std::size_t j) const {
     const std::size_t m = word_.size();
     if (j > n_ || n_ - j < m) return false;
-    for (std::size_t k = 0; k < m; ++k)
-      if (at(j + k) != static_cast<unsigned char>(word_[k])) return false;
+    for (std::size_t k = 0; k < m; ++k) {
+      const unsigned char c = text_[j + k];
+      if ((matchcase_ ? c : foldcase(c)) != static_cast<unsigned char>(word_[k])) return false;
+    }
     return true;
   }
 
-  // Matches the scan finds in [from, to) when it starts at from, which must be a place the
-  // scan from the start of the text reaches exactly, and to either the end of the text or a
-  // place it reaches exactly as well.
-  std::uint64_t count(std::size_t from, std::size_t to) const {
-    const std::size_t m = word_.size();
-    std::uint64_t found = 0;
-    std::size_t last = SIZE_MAX;
-    for (std::size_t p = from; p < to;) {
-      if (occursat(p)) {
-        ++found;
-        last = p;
-        p += m + 1;
-      } else {
-        ++p;
-      }
-    }
-    // The last position of a text of two or more characters is never a start.
-    if (to == n_ && m == 1 && n_ >= 2 && last == n_ - 1) --found;
-    return found;
-  }
-
 private:
-  unsigned char at(std::size_t i) const {
-    const unsigned char c = text_[i];
-    return matchcase_ ? c : foldcase(c);
-  }
-
-  const Text& text_;
+  const SplitText& text_;
   std::string_view word_;
   bool matchcase_;
   std::size_t n_;
 };
 
+// The matches a substring scan begun afresh at from has found in a text of n characters, by
+// the whole text's rule: the last place of a text of two or more characters is never a start.
+std::uint64_t matchesfrom(const WordOccurrenceCounter& counter, std::size_t from, std::size_t n,
+                          std::size_t m) {
+  const WordOccurrenceCounter::Progress p = counter.progress();
+  const bool last = m == 1 && n >= 2 && p.lastmatch != UINT64_MAX && from + p.lastmatch == n - 1;
+  return p.count - (last ? 1 : 0);
+}
+
 // A place q from which the scan runs as if the text began there: no occurrence starts in
 // [q - m, q - 1], so no match found before q reaches past it.
 //
-// Searching left from limit, looking only at occurrences that lie wholly before limit + m - 1.
-template <class Text>
-bool syncbefore(const Scanner<Text>& scan, std::size_t m, std::size_t limit, std::size_t& q) {
+// Searching left from limit, looking only at occurrences that lie wholly before limit + m - 1,
+// and at most reach places.
+bool syncbefore(const Occurrences& occurs, std::size_t m, std::size_t limit, std::size_t reach,
+                std::size_t& q) {
   std::size_t candidate = limit;
   std::size_t run = 0;
   for (std::size_t j = limit; j-- > 0;) {
-    if (limit - j > kSyncReach) return false;
-    if (scan.occursat(j)) {
+    if (limit - j > reach) return false;
+    if (occurs.at(j)) {
       candidate = j;
       run = 0;
     } else if (++run == m) {
@@ -128,14 +124,13 @@ bool syncbefore(const Scanner<Text>& scan, std::size_t m, std::size_t limit, std
 }
 
 // Searching right from start: the first q with m free places [q - m, q - 1] all at or after
-// start, or the end of the text.
-template <class Text>
-bool syncafter(const Scanner<Text>& scan, std::size_t m, std::size_t start, std::size_t n,
-               std::size_t& q) {
+// start, or the end of the text; at most reach places.
+bool syncafter(const Occurrences& occurs, std::size_t m, std::size_t start, std::size_t n,
+               std::size_t reach, std::size_t& q) {
   std::size_t run = 0;
   for (std::size_t j = start; j < n; ++j) {
-    if (j - start > kSyncReach) return false;
-    if (scan.occursat(j)) {
+    if (j - start > reach) return false;
+    if (occurs.at(j)) {
       run = 0;
     } else if (++run == m) {
       q = j + 1;
@@ -155,49 +150,69 @@ std::uint64_t fullword(const SplitText& text, std::string_view word, bool matchc
 
 // Whole words: a word's count depends only on its own characters and on whether a separator
 // follows it, so recounting the words that touch the edit, plus the separator behind the last
-// of them, gives the change.
-std::int64_t wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_view word,
-                            bool matchcase) {
+// of them, gives the change. Only words as long as the one counted can be it: where the run of
+// non-separators around the edit goes on for more than that, the recount starts or stops
+// inside the run, which keeps its cost to the edit and the word's length however long the run
+// (one line of base64 is one word). False when that is still too much.
+bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_view word,
+                    bool matchcase, std::size_t budget, std::int64_t& delta) {
+  const std::size_t m = word.size();
+  if (m >= budget) return false;
   const std::size_t n = text.size();
+  const std::size_t reach = m + 1;
+  // Left: where a separator (or the start of the text) begins the first word the edit
+  // touches; or, when the m + 1 characters before the edit are none of them separators, the
+  // first of those: the word they belong to is longer than the one counted, in the text before
+  // the edit and after it, and stays uncounted when the recount begins inside it.
+  const std::size_t leftstop = edit.pos > reach ? edit.pos - reach : 0;
   std::size_t from = edit.pos;
-  while (from > 0 && !isseparator(text[from - 1]))
+  while (from > leftstop && !isseparator(text[from - 1]))
     --from;
-  std::size_t to = edit.pos + edit.added;
-  while (to < n && !isseparator(text[to]))
-    ++to;
-  const std::size_t stop = std::min(to + 1, n);
+  // Right, likewise: the separator closing the last word the edit touches is recounted with
+  // it; a word still open m + 1 characters after the edit is too long to be counted, also
+  // when the recount ends inside it. The characters after the edit are the same before it.
+  const std::size_t after = edit.pos + edit.added;
+  const std::size_t rightstop = std::min(n, after + reach);
+  std::size_t stop = after;
+  while (stop < rightstop && !isseparator(text[stop]))
+    ++stop;
+  if (stop < rightstop) ++stop;
 
   WordOccurrenceCounter now(word, matchcase, true);
-  feedrange(text, from, stop, now);
   WordOccurrenceCounter before(word, matchcase, true);
-  feedrange(text, from, edit.pos, before);
-  before.feed(edit.removed);
-  feedrange(text, edit.pos + edit.added, stop, before);
-  return static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
+  feedbothsides(text, edit, from, stop, now, before);
+  delta = static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
+  return true;
 }
 
 // The substring scan: between a place before the edit and a place after it where the scan
-// starts afresh, in the old text and in the new, the matches are recounted; outside them the
-// scan sees the same characters in the same state. False when no such places lie near.
-bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_view folded,
-                    bool matchcase, std::int64_t& delta) {
-  const std::size_t m = folded.size();
+// starts afresh, in the old text and in the new, the matches are recounted through the
+// kernels; outside them the scan sees the same characters in the same state. False when no
+// such places lie within the budget (where the word follows itself back to back, as "aa" in
+// "aaaa...", there are none).
+bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_view word,
+                    bool matchcase, std::size_t budget, std::int64_t& delta) {
+  const std::size_t m = word.size();
   const std::size_t n = text.size();
-  const Scanner<SplitText> now(text, folded, matchcase);
+  const std::string folded = matchcase ? std::string(word) : foldcase(word);
+  const Occurrences occurs(text, folded, matchcase);
 
   // The left place must not see the edit: the occurrences it looks at end before pos. As no
   // occurrence starts right before it, the end-of-text rule never falls into the part before.
   const std::size_t limit = edit.pos >= m - 1 ? edit.pos - (m - 1) : 0;
   std::size_t left = 0;
-  if (!syncbefore(now, m, limit, left)) return false;
+  if (!syncbefore(occurs, m, limit, budget, left)) return false;
+  // The right place has its m free places after the edit, where both texts hold the same
+  // characters; the scans need not look at them, as nothing starts there.
   std::size_t right = n;
-  if (!syncafter(now, m, edit.pos + edit.added, n, right)) return false;
+  if (!syncafter(occurs, m, edit.pos + edit.added, n, budget, right)) return false;
 
-  const OldText oldtext{text, edit};
-  const Scanner<OldText> before(oldtext, folded, matchcase);
-  const std::size_t oldright = right - edit.added + edit.removed.size();
-  delta = static_cast<std::int64_t>(now.count(left, right)) -
-          static_cast<std::int64_t>(before.count(left, oldright));
+  WordOccurrenceCounter now(word, matchcase, false);
+  WordOccurrenceCounter before(word, matchcase, false);
+  feedbothsides(text, edit, left, right, now, before);
+  const std::size_t oldn = n - edit.added + edit.removed.size();
+  delta = static_cast<std::int64_t>(matchesfrom(now, left, n, m)) -
+          static_cast<std::int64_t>(matchesfrom(before, left, oldn, m));
   return true;
 }
 
@@ -241,6 +256,29 @@ CharsWords LiveCounter::charswords(SplitText text, std::uint64_t serial, const T
   return cw_;
 }
 
+std::uint64_t LiveCounter::scanfrom(SplitText text, const ScanPoint& from) {
+  const std::size_t n = text.size();
+  const std::size_t start = std::min(from.next, n);
+  // The next checkpoint goes a little before the cut between the pieces, where the user types:
+  // the keys that follow, Backspace among them, land after it.
+  const std::size_t h = text.head.size();
+  const std::size_t cut =
+      std::clamp<std::size_t>(h > kCheckpointLead ? h - kCheckpointLead : 0, start, n);
+  WordOccurrenceCounter counter(word_, matchcase_, false);
+  const auto absolute = [&](const WordOccurrenceCounter::Progress& p) {
+    return ScanPoint{start + p.place, start + p.next, from.count + p.count,
+                     p.lastmatch == UINT64_MAX ? from.lastmatch : start + p.lastmatch};
+  };
+  feedrange(text, start, cut, counter);
+  const ScanPoint checkpoint = absolute(counter.progress());
+  feedrange(text, cut, n, counter);
+  const ScanPoint end = absolute(counter.progress());
+  cp_ = checkpoint;
+  cpvalid_ = true;
+  // The last position of a text of two or more characters is never a start.
+  return end.count - (word_.size() == 1 && n >= 2 && end.lastmatch == n - 1 ? 1 : 0);
+}
+
 std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const TextEdit* edit,
                                 std::string_view word, bool matchcase, bool wholewords) {
   const bool same =
@@ -251,34 +289,52 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
       wserial_ = serial;
       return wcount_;
     }
-    if (wserial_ + 1 == serial && editfits(text, *edit)) {
-      std::int64_t delta = 0;
-      bool done = true;
-      if (wholewords) {
-        delta = wholeworddelta(text, *edit, word, matchcase);
-      } else {
-        const std::string folded = matchcase ? std::string(word) : foldcase(word);
-        done = substringdelta(text, *edit, folded, matchcase, delta);
+    if (wserial_ + 1 == serial) {
+      // The checkpoint stays good when the edit begins after the last character that the
+      // matches before it may cover.
+      const bool cpkept =
+          cpvalid_ && edit->pos >= cp_.place + word.size() - 1 && edit->pos <= text.size();
+      if (editfits(text, *edit)) {
+        const std::size_t budget = scalarbudget(text.size());
+        std::int64_t delta = 0;
+        bool done = false;
+        if (wholewords) {
+          done = wholeworddelta(text, *edit, word, matchcase, budget, delta);
+        } else {
+          done = substringdelta(text, *edit, word, matchcase, budget, delta);
+        }
+        if (done) {
+          wcount_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(wcount_) + delta);
+          wserial_ = serial;
+          cpvalid_ = cpkept;
+          return wcount_;
+        }
       }
-      if (done) {
-        wcount_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(wcount_) + delta);
+      if (cpkept) {
+        wcount_ = scanfrom(text, cp_);
         wserial_ = serial;
         return wcount_;
       }
     }
   }
-  wcount_ = fullword(text, word, matchcase, wholewords);
-  wserial_ = serial;
   word_ = std::string(word);
   matchcase_ = matchcase;
   wholewords_ = wholewords;
   wvalid_ = true;
+  wserial_ = serial;
+  if (word.empty() || wholewords) {
+    wcount_ = fullword(text, word, matchcase, wholewords);
+    cpvalid_ = false;
+  } else {
+    wcount_ = scanfrom(text, ScanPoint{});
+  }
   return wcount_;
 }
 
 void LiveCounter::invalidate() {
   cwvalid_ = false;
   wvalid_ = false;
+  cpvalid_ = false;
 }
 
 } // namespace engine

@@ -34,6 +34,9 @@ const std::vector<Alphabet>& alphabets() {
       {"dense ones", "aaaaA ", {"a", "aa", "aaa", "Aa"}},
       {"english-like", "theTHE me\r\n'-,", {"the", "The", "he", "e", "them", "t"}},
       {"everything", std::string("xa A'-\r\n\xa7\xb0\t\x01\xff", 14), {"a", "x-", "'", "a a"}},
+      // Words much longer than the ones counted, so that the whole-word recount starts and
+      // stops inside them.
+      {"long words", "aaaaaaabbbbbA'- ", {"a", "ab", "ba", "aab", "b'"}},
   };
   return list;
 }
@@ -46,6 +49,55 @@ std::string randomtext(std::mt19937& rng, const std::string& chars, std::size_t 
   return text;
 }
 
+// The piece over and over, to at least size characters.
+std::string repeated(std::string_view piece, std::size_t size) {
+  std::string text;
+  while (text.size() < size)
+    text += piece;
+  return text;
+}
+
+// Live counters for characters and words and for every word of a list, with and without case
+// and whole words, checked against full counts.
+class Checked {
+public:
+  explicit Checked(const std::vector<std::string>& words) {
+    for (const std::string& w : words)
+      for (bool mc : {false, true})
+        for (bool ww : {false, true})
+          cases_.push_back({w, mc, ww});
+    counters_.resize(cases_.size());
+  }
+
+  // Every live count of text must equal the full count of the whole text; edited: the counters
+  // are told the text's last edit (else they count from nothing).
+  void check(const GapText& text, bool edited, int step) {
+    const std::string whole = text.whole();
+    const engine::SplitText pieces = text.pieces();
+    const engine::TextEdit* edit = edited ? &text.lastedit() : nullptr;
+    const engine::TextEdit& last = text.lastedit();
+    const std::string shown =
+        whole.size() <= 200 ? whole : std::to_string(whole.size()) + " characters";
+    const auto got = cw_.charswords(pieces, text.serial(), edit);
+    ASSERT_EQ(got.chars, engine::countchars(whole)) << "step " << step << " text [" << shown << "]";
+    ASSERT_EQ(got.words, engine::countwords(whole)) << "step " << step << " text [" << shown << "]";
+    for (std::size_t i = 0; i < cases_.size(); ++i) {
+      const WordCase& c = cases_[i];
+      ASSERT_EQ(counters_[i].word(pieces, text.serial(), edit, c.word, c.matchcase, c.wholewords),
+                engine::countword(whole, c.word, c.matchcase, c.wholewords))
+          << "step " << step << " word [" << c.word << "] matchcase " << c.matchcase
+          << " wholewords " << c.wholewords << " text [" << shown << "] last edit at " << last.pos
+          << " removed " << last.removed.size() << " [" << last.removed.substr(0, 40) << "] added "
+          << last.added << " gap at " << pieces.head.size();
+    }
+  }
+
+private:
+  std::vector<WordCase> cases_;
+  engine::LiveCounter cw_;
+  std::vector<engine::LiveCounter> counters_;
+};
+
 // Runs random edits (insertions, deletions, replacements, anywhere, at the ends in particular)
 // and checks after each that every live count equals the full count of the whole text.
 void runedits(const Alphabet& alphabet, unsigned seed, int steps) {
@@ -53,14 +105,7 @@ void runedits(const Alphabet& alphabet, unsigned seed, int steps) {
   auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
 
   GapText text(randomtext(rng, alphabet.chars, below(120)));
-  std::vector<WordCase> cases;
-  for (const std::string& w : alphabet.words)
-    for (bool mc : {false, true})
-      for (bool ww : {false, true})
-        cases.push_back({w, mc, ww});
-  engine::LiveCounter cw;
-  std::vector<engine::LiveCounter> counters(cases.size());
-
+  Checked counts(alphabet.words);
   for (int step = 0; step <= steps; ++step) {
     if (step > 0) {
       const std::size_t n = text.size();
@@ -84,22 +129,8 @@ void runedits(const Alphabet& alphabet, unsigned seed, int steps) {
       text.replace(pos, len, added);
       if (below(4) == 0) text.movegap(below(text.size()));
     }
-
-    const std::string whole = text.whole();
-    const engine::SplitText pieces = text.pieces();
-    const engine::TextEdit* edit = step > 0 ? &text.lastedit() : nullptr;
-    const auto got = cw.charswords(pieces, text.serial(), edit);
-    ASSERT_EQ(got.chars, engine::countchars(whole)) << "step " << step << " text [" << whole << "]";
-    ASSERT_EQ(got.words, engine::countwords(whole)) << "step " << step << " text [" << whole << "]";
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      const WordCase& c = cases[i];
-      ASSERT_EQ(counters[i].word(pieces, text.serial(), edit, c.word, c.matchcase, c.wholewords),
-                engine::countword(whole, c.word, c.matchcase, c.wholewords))
-          << "step " << step << " word [" << c.word << "] matchcase " << c.matchcase
-          << " wholewords " << c.wholewords << " text [" << whole << "] last edit at "
-          << text.lastedit().pos << " removed [" << text.lastedit().removed << "] added "
-          << text.lastedit().added;
-    }
+    counts.check(text, step > 0, step);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -112,6 +143,155 @@ TEST(LiveCount, RandomEditsMatchFullCounts) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// Texts shaped against counting from the edit, large enough that the counter's budget for the
+// edit's neighbourhood runs out on them: one word of many thousand characters, the counted
+// word back to back, separators only, one line without breaks. Keystrokes and pastes, at the
+// gap (the cut between the two pieces), at the text's ends and elsewhere; after each, every
+// count must equal a full count.
+struct Shape {
+  const char* name;
+  std::string text;
+  std::string typed; // characters typed and pasted
+  std::vector<std::string> words;
+};
+
+std::vector<Shape> shapes() {
+  std::mt19937 rng(7);
+  const std::string base64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  return {
+      {"one huge word",
+       randomtext(rng, base64, 20000),
+       base64 + "xyxy  ",
+       {"xy", "Xy", "x", "A0", randomtext(rng, "ab", 300)}},
+      {"the word back to back",
+       std::string(20000, 'a'),
+       "aaaaaaaab ",
+       {"aa", "a", "aaa", "aaaa", "ab"}},
+      {"a pair back to back", repeated("xy", 20000), "xyxyxyz.", {"xy", "xyx", "yx", "y"}},
+      {"separators only",
+       randomtext(rng, " .,;:!?()[]{}#*+/=~_\xa7\xb0\r\n", 20000),
+       " .,\r\nxy-'",
+       {"xy", ". ", "'", "-"}},
+      {"one line",
+       repeated("the cat sat there, then the theme of the day - don't ", 20000),
+       "the ,-'x",
+       {"the", "he", "t", "-"}},
+  };
+}
+
+TEST(LiveCount, AdversarialShapesMatchFullCountsAfterEveryEdit) {
+  for (const Shape& shape : shapes()) {
+    SCOPED_TRACE(shape.name);
+    std::mt19937 rng(11);
+    auto below = [&](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n)(rng);
+    };
+    GapText text(shape.text);
+    std::size_t cursor = text.size() / 2;
+    text.movegap(cursor);
+    Checked counts(shape.words);
+    for (int step = 0; step <= 300; ++step) {
+      if (step > 0) {
+        const std::size_t n = text.size();
+        cursor = std::min(cursor, n);
+        const std::size_t kind = below(19);
+        if (kind == 0) cursor = 0;
+        if (kind == 1) cursor = n;
+        if (kind == 2) cursor = below(n);
+        if (kind == 3) { // a paste larger than the budget for the edit's neighbourhood
+          text.replace(cursor, 0, randomtext(rng, shape.typed, 300 + below(700)));
+        } else if (kind == 4) { // a large block deleted
+          text.replace(cursor, std::min(n - cursor, below(900)), "");
+        } else if (kind == 5 && cursor > 0) { // Backspace
+          text.replace(--cursor, 1, "");
+        } else { // a keystroke; the gap is at the cursor, as in an editor
+          text.replace(cursor++, 0, randomtext(rng, shape.typed, 1));
+        }
+      }
+      counts.check(text, step > 0, step);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Where the occurrence scan cannot start afresh near the edit, the counter rescans from a
+// point it left before the cursor on its last pass. An edit at every place of the text, before,
+// at and after that point, then a key at the cursor: each count must equal a full count.
+TEST(LiveCount, EditsAtEveryPlaceThenAKeyAtTheCursor) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string word;
+  };
+  const std::string english = repeated("the cat saw a bat. ", 300);
+  const std::vector<Case> cases = {
+      {"prose then the word back to back", english + std::string(1300, 'a'), "aa"},
+      {"prose then one letter", english + std::string(1300, 'a'), "a"},
+      {"a pair back to back", repeated("xy", 1600), "xyx"},
+  };
+  struct Edit {
+    const char* name;
+    std::size_t len; // characters removed; SIZE_MAX: all to the end
+    std::string added;
+  };
+  const std::vector<Edit> edits = {
+      {"insert", 0, "a"}, {"delete", 1, ""}, {"replace", 1, " "}, {"cut the rest", SIZE_MAX, ""}};
+  // Cursors a character apart put the scan at every phase of the repeated word at its point.
+  for (const Case& c : cases)
+    for (std::size_t cursor = c.text.size() - 103; cursor <= c.text.size() - 100; ++cursor)
+      for (const Edit& e : edits)
+        for (std::size_t pos = 0; pos <= c.text.size(); ++pos) {
+          GapText text(c.text);
+          text.movegap(cursor);
+          engine::LiveCounter counter;
+          counter.word(text.pieces(), text.serial(), nullptr, c.word, true, false);
+          const std::size_t len = std::min(e.len, c.text.size() - pos);
+          text.replace(pos, len, e.added);
+          ASSERT_EQ(
+              counter.word(text.pieces(), text.serial(), &text.lastedit(), c.word, true, false),
+              engine::countword(text.whole(), c.word, true, false))
+              << c.name << ", cursor at " << cursor << ", " << e.name << " at " << pos;
+          const std::size_t key = std::min(cursor, text.size());
+          text.replace(key, 0, c.word.substr(0, 1));
+          ASSERT_EQ(
+              counter.word(text.pieces(), text.serial(), &text.lastedit(), c.word, true, false),
+              engine::countword(text.whole(), c.word, true, false))
+              << c.name << ", cursor at " << cursor << ", " << e.name << " at " << pos
+              << ", then a key at " << key;
+        }
+}
+
+// A one-character word is never counted at the last place of a text of two or more
+// characters. Tiny texts typed a character at a time, then taken back with Backspace, meet
+// that rule on both sides at every length.
+TEST(LiveCount, OneCharacterWordAtTheEndOfATinyText) {
+  for (const std::string target : {"a", "ba", "aa", "aba", "cat", "bab", "aab"})
+    for (const std::string word : {"a", "b", "t", "A"}) {
+      GapText text;
+      engine::LiveCounter counter;
+      counter.word(text.pieces(), text.serial(), nullptr, word, false, false);
+      // From the edit, and counted afresh.
+      auto check = [&] {
+        const std::uint64_t full = engine::countword(text.whole(), word, false, false);
+        EXPECT_EQ(counter.word(text.pieces(), text.serial(), &text.lastedit(), word, false, false),
+                  full)
+            << "[" << text.whole() << "] word " << word;
+        EXPECT_EQ(
+            engine::LiveCounter().word(text.pieces(), text.serial(), nullptr, word, false, false),
+            full)
+            << "[" << text.whole() << "] word " << word;
+      };
+      for (char c : target) {
+        text.replace(text.size(), 0, std::string(1, c));
+        check();
+      }
+      while (text.size() > 0) {
+        text.replace(text.size() - 1, 1, "");
+        check();
+      }
+    }
 }
 
 // The texts below are kept inconsistent on purpose: the counter is handed a text whose far

@@ -97,7 +97,7 @@ protected:
     return answers.texts();
   }
   QString ini() const { return path("lexitally.ini"); }
-  // A settings file that holds all eleven keys, every value other than the default.
+  // A settings file that holds all eleven keys, several of them not at their defaults.
   std::string fullini(const std::string& eol = "\r\n") const {
     const std::vector<std::string> lines = {
         "[General]",        "work folder=" + dir.path().toStdString(),
@@ -114,7 +114,7 @@ protected:
   }
 };
 
-// Only what FailuresTest's children do.
+// The tests that others run in a process of their own; ctest leaves them out.
 class FailuresChild : public FailuresTest {};
 
 TEST_F(FailuresTest, ADeviceOrAFifoAsTheSaveTargetIsWrittenAsItself) {

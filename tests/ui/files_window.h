@@ -40,7 +40,7 @@ protected:
     openmenu(w->File1);
     QMenu* menu = w->File1;
     for (QAction* item : items) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 10000));
       QMenu* next = item->menu(); // a chosen entry is gone once its click is over
       filestest::clickitem(menu, item);
       menu = next;

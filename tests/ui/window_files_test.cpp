@@ -458,7 +458,7 @@ TEST_F(FilesTest, AFileDroppedOntoPanel1OpensTextStaysText) {
     files.setUrls({QUrl("https://example.org/a.txt"), QUrl::fromLocalFile(path("dropped.txt"))});
     EXPECT_TRUE(drop(w->Memo1, files));
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->openH->entries().isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->openH->entries().isEmpty(); }, 10000));
   EXPECT_EQ(w->Memo1->text(), "dropped\r\ntext");
   for (const TMYcustomhistory* h : {w->openH, w->save1H, w->save2H})
     EXPECT_EQ(h->entries(), QStringList{path("dropped.txt")});

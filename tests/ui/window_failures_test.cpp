@@ -29,6 +29,7 @@
 #include <random>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -150,6 +151,21 @@ TEST_F(FailuresTest, ADeviceOrAFifoAsTheSaveTargetIsWrittenAsItself) {
   EXPECT_EQ(::read(reader, got, sizeof got), 12);
   EXPECT_STREQ(got, "panel text\r\n");
   ::close(reader);
+  // A reader that goes away part of the way: the save fails, the program goes on.
+  std::thread leaving([&] {
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY); // waits for the save
+    char some[1024];
+    EXPECT_GT(::read(fd, some, sizeof some), 0);
+    ::close(fd);
+  });
+  std::string more;
+  while (more.size() < 1024 * 1024) // more than the FIFO holds
+    more += std::string(98, 'x') + "\r\n";
+  w->Memo1->setText(more);
+  EXPECT_EQ(save1(fifo),
+            (std::vector<QString>{"File " + fifo + " exists already, really overwrite?",
+                                  "Unable to save file: " + fifo + "!"}));
+  leaving.join();
 
   // Every target is what it was: the devices, the FIFO, the link; nothing new beside them.
   const struct ::stat after = statof("/dev/full");

@@ -73,7 +73,7 @@ std::string countline(std::initializer_list<std::uint64_t> numbers, std::string_
 }
 
 void reportinput(const cli::InputFile& input) {
-  cli::complain(input.displayname() + ": " + cli::errortext(input.error()));
+  cli::complain(cli::escapecontrols(input.displayname()) + ": " + cli::errortext(input.error()));
 }
 
 int reportoutput(const cli::Output& output) {
@@ -170,7 +170,7 @@ int runconvert(const cli::Options& options, cli::Output& output) {
     return finishoutput(output, kExitFailure);
   }
   if (sameregularfile(input.fd(), STDOUT_FILENO)) {
-    cli::complain(input.displayname() + ": input file is output file");
+    cli::complain(cli::escapecontrols(input.displayname()) + ": input file is output file");
     return finishoutput(output, kExitFailure);
   }
 

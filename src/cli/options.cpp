@@ -49,11 +49,31 @@ constexpr std::string_view kHelp =
     "Exit status: 0 on success; 1 when an input could not be read (the other inputs are\n"
     "still counted) or the output could not be written; 2 for a wrong command line.\n";
 
-// An argument as the reason shows it: in quotes, with control characters written as escapes,
-// so that the reason stays one line and the terminal takes none of them for a command.
+// An argument as the reason shows it: in quotes, with its control characters escaped.
 std::string quoted(std::string_view arg) {
   std::string out = "'";
-  for (const char c : arg) {
+  out += cli::escapecontrols(arg);
+  out += '\'';
+  return out;
+}
+
+UsageError unknownoption(std::string_view arg) {
+  return {"unknown option " + quoted(arg)};
+}
+
+} // namespace
+
+std::string_view usagetext() {
+  return kUsage;
+}
+std::string_view helptext() {
+  return kHelp;
+}
+
+std::string escapecontrols(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (c == '\r') {
       out += "\\r";
@@ -70,20 +90,7 @@ std::string quoted(std::string_view arg) {
       out += c;
     }
   }
-  return out + "'";
-}
-
-UsageError unknownoption(std::string_view arg) {
-  return {"unknown option " + quoted(arg)};
-}
-
-} // namespace
-
-std::string_view usagetext() {
-  return kUsage;
-}
-std::string_view helptext() {
-  return kHelp;
+  return out;
 }
 
 std::string decodeescapes(std::string_view text) {

@@ -35,6 +35,10 @@ std::variant<Options, UsageError> parseargs(std::span<const char* const> args);
 // \r, \n, \t and \\ become CR, LF, tab and one backslash; a backslash before any other
 // character, or at the end, stays as it is.
 std::string decodeescapes(std::string_view text);
+// Text as a one-line message shows it: CR, LF and tab as \r, \n and \t, any other control
+// character as \xHH, so that the message stays one line and the terminal takes none of its
+// characters for a command.
+std::string escapecontrols(std::string_view text);
 
 std::string_view usagetext();
 std::string_view helptext();

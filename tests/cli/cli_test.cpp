@@ -380,6 +380,15 @@ TEST_F(CliTest, EchoedArgumentsKeepTheReasonOnOneLine) {
   }
 }
 
+// So is the name of an input that cannot be read.
+TEST_F(CliTest, AnUnreadableInputsNameKeepsTheComplaintOnOneLine) {
+  const std::string missing = (dir_ / "mi\x1b[2Jss\ning").string();
+  const Result r = run({"count", missing});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "lexitally-cli: " + dir_.string() + "/mi\\x1B[2Jss\\ning: No such file or directory\n");
+}
+
 TEST_F(CliTest, PrintsHelpAndVersion) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"-h"}, {"count", "--help"}, {"convert", "--from", "a", "--help"}}) {

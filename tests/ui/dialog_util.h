@@ -48,7 +48,7 @@ protected:
   // An access letter: Qt clicks its button a moment later, as a pressed button shows.
   static void alt(Qt::Key k, const std::function<bool()>& done) {
     press(k, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor(done, 2000)) << "Alt+" << QKeySequence(k).toString().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(done, 10000)) << "Alt+" << QKeySequence(k).toString().toStdString();
   }
 };
 

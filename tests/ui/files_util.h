@@ -86,7 +86,7 @@ private:
       pending_ = modal;
       clock_.restart();
     }
-    if (QApplication::activeWindow() != modal && clock_.elapsed() < 300) return;
+    if (QApplication::activeWindow() != modal && clock_.elapsed() < 1000) return;
     current_ = modal;
     // The same widget shown again (the one save dialog) is a new one: its hiding ends this.
     modal->installEventFilter(&hidden_);

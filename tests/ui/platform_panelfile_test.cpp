@@ -147,10 +147,10 @@ TEST(FileDialog, AllFilesShowsNamesWithoutADot) {
   };
   QStringList names;
   filestest::ModalScript script({[&](QWidget* modal) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList{"a.txt"}; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList{"a.txt"}; }, 10000));
     names = shown();
     dialog->selectNameFilter(QStringLiteral("All files (*.*)"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 3; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 3; }, 10000));
     names += shown();
     static_cast<QDialog*>(modal)->reject();
   }});

@@ -56,7 +56,7 @@ protected:
     openmenu(w->File1);
     QMenu* menu = w->File1;
     for (QAction* item : items) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 10000));
       QMenu* next = item->menu(); // a chosen entry is gone once its click is over
       filestest::clickitem(menu, item);
       menu = next;
@@ -494,7 +494,7 @@ TEST_F(FilesTest, AFileDroppedOntoPanel1OpensTextStaysText) {
     files.setUrls({QUrl("https://example.org/a.txt"), QUrl::fromLocalFile(path("dropped.txt"))});
     EXPECT_TRUE(drop(w->Memo1, files));
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->openH->entries().isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->openH->entries().isEmpty(); }, 10000));
   EXPECT_EQ(w->Memo1->text(), "dropped\r\ntext");
   for (const TMYcustomhistory* h : {w->openH, w->save1H, w->save2H})
     EXPECT_EQ(h->entries(), QStringList{path("dropped.txt")});

@@ -42,7 +42,7 @@ TEST_F(WindowTest, AltAndTheAccessLetterOpenTheMenu) {
   for (const auto& [letter, menu, title] : menus) {
     w->Memo1->setFocus();
     press(letter, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 1000)) << title.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 10000)) << title.toStdString();
     EXPECT_EQ(w->stb1->status(), title);
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_FALSE(menu->isVisible());

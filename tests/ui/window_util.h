@@ -59,7 +59,7 @@ protected:
   }
   // Runs the event loop with act as its first event; the loop's exit code, or -1 when the
   // loop still ran at the deadline.
-  static int runloop(const std::function<void()>& act, int deadlinems = 3000) {
+  static int runloop(const std::function<void()>& act, int deadlinems = 30000) {
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpora, fuzz/corpus/TARGET/, from the program's own tables
 (the counting and replacement examples, the stored pairs, the companion's command lines, the
-code page's special bytes). Run it again after changing a table; the files are kept in the
+code page's special bytes, the settings file's keys, the history files of the tests, edits of
+a panel's text). Run it again after changing a table; the files are kept in the
 repository so that every bounded run starts from them."""
 import hashlib
 import os
@@ -93,6 +94,81 @@ CLI = [
     [b"frobnicate"],
 ]
 
+# The settings file: the one a first run writes, and the odd lines the tests read.
+SETTINGS_FILES = [
+    b"",
+    b"[General]\r\nwork folder=D:\\Tools\r\nwrap lines=1\r\n[Count]\r\nspecific words=0\r\n"
+    b"word=\r\nmatch case=0\r\nwhole words=1\r\ntype count=0\r\n[Convert]\r\nf12=44&32\r\n"
+    b"t12=44\r\nf13=44&32\r\nt13=32\r\n",
+    b"; a comment=1\r\norphan=before any section\r\n[ general ] trailing text\n"
+    b"  Work Folder =  /home/me/texts \t\n# hash=comment\rempty=\r\nquoted=\"  kept  \"\r\n"
+    b"no equals sign\r\n=no name\r\neq=a=b\r\n[count\r\nword=first\r\n[GENERAL]\r\n"
+    b"wrap lines=0\r\nwork folder=second, not read\r\n",
+    b"\xef\xbb\xbf; my settings\r\n[Count]\r\n  Word = old \r\n; keep me\r\n\r\n[Other]\r\n"
+    b"x = 1\r\n[count]\r\nmatch case=1\r\n",
+    b"[A]\nk=1\rl=2\r\n\n",
+    b"[Count\r\nword=a\r\n[Count]\r\nWORD=b",
+    b"[]\r\n=x\r\n k =\x00v\r\n[\xff\xfe]\r\n\xc3\xa9=\xe9\r\n",
+]
+# (section, key, value, choices): bit 0 takes a key of the file, bit 1 repeats the value.
+SETTINGS_WRITES = [
+    (b"General", b"work folder", b"/home/me/texts", 0),
+    (b"General", b"wrap lines", b"0", 0),
+    (b"Count", b"word", b"the", 0),
+    (b"Count", b"Word", b"  blanks at both ends\t", 0),
+    (b"Count", b"type count", b"1", 0),
+    (b"Convert", b"f12", b"44&32", 0),
+    (b"Other", b"y", b"line\r\nbreak", 0),
+    (b"[odd;#", b"k;#[", b"=v", 0),
+    (b"x", b"y", b"a=b;c#d[e]", 1),
+    (b"Count", b"word", b"\xc3\xa9" * 60, 2),
+    (b"Count", b"word", b"\xe9" * 100, 3),
+    (b"Count", b"word", b"x" * 100 + b"\xe2\x82\xac", 2),
+    (b"S", b" padded", b"v", 0),
+    (b"a]b", b"k", b"v", 0),
+]
+
+# History files, as the tests write them.
+HISTORY_FILES = [
+    b"",
+    b"c:\\a.txt\r\n/home/b.txt\nthree\r\r\ncaf\xc3\xa9.txt\ncaf\xe9.txt\rlast\x00ignored\r\n",
+    b"d:\\b.txt\r\nc:\\a.txt\r\n",
+    b"one\r\ntwo\r\nthree\r\nfour\r\n",
+    b"abcdefghij\r\nR&D.txt\r\n",
+]
+HISTORY_NUMBERS = [b"25\r\n", b" 0", b"100\r\nignored", b"$1F", b"\r\n7", b"seven", b"-1",
+                   b"101", b"$FFFFFFFF", b"10000", b"0\r\n", b"10001", b"12abc", b"7\x00"]
+
+
+def settings_case(section, key, value, choices, text):
+    return bytes([len(section), len(key), len(value), choices]) + section + key + value + text
+
+
+def textmodel_cases():
+    def replace(pos, removed, added, whole=False):
+        return bytes([1 if whole else 0, pos >> 8, pos & 255, removed, len(added)]) + added
+    end, text, cut = b"\x02", b"\x03", lambda piece: bytes([6, piece - 1])
+    # Typing, a line break, deleting, reading the whole text, pieces.
+    yield (replace(0, 0, b"hello") + end + replace(5, 0, b"\r\n") + end + replace(7, 0, b"world")
+           + end + replace(3, 2, b"") + end + text + cut(3) + cut(1))
+    # One edit announced as two: all removed, then all put back with a change.
+    yield replace(0, 0, b"abc") + end + replace(0, 3, b"") + replace(0, 0, b"abd") + end + text
+    # Two edits together on both sides of each other; one that takes the other back.
+    yield (replace(0, 0, b"0123456789") + end + replace(3, 2, b"ab") + replace(2, 4, b"Z") + end
+           + replace(1, 0, b"XY") + replace(1, 2, b"") + end)
+    # The same text again (no change); a new text sharing its ends with the old one.
+    yield (replace(0, 0, b"hello there world") + end + replace(0, 17, b"hello there world", True)
+           + end + replace(6, 6, b"", True) + end + text)
+    # Beyond the record: a text of 1.2 MiB, replaced whole, then removed in large parts, alone
+    # and after a small edit.
+    yield (bytes([4, 215, 97, 13]) + end + bytes([4, 220, 98, 10]) + end + bytes([4, 0, 0, 0])
+           + end)
+    yield (bytes([4, 230, 13, 10]) + end + cut(255) + replace(0, 1, b"b") + bytes([5, 1, 0, 130])
+           + end + bytes([4, 230, 97, 98]) + end + bytes([5, 0, 2, 200]) + replace(0, 1, b"d")
+           + end + text + replace(1, 1, b"c") + end)
+    # CR LF pairs across the cuts.
+    yield replace(0, 0, b"abc\r\ndef\r\r\n\n\r\n") + cut(4) + cut(1) + cut(2) + end
+
 
 def engine_case(text, word, to, flags, seed=0):
     return bytes([flags, len(word), len(to), seed]) + word + to + text
@@ -144,6 +220,16 @@ def main():
     write("numparse", NUMBERS)
     write("cli", [b"\0".join(args) for args in CLI])
     write("cp1252", list(cp1252_cases()))
+
+    settings = [settings_case(*w, SETTINGS_FILES[1]) for w in SETTINGS_WRITES]
+    settings += [settings_case(b"Count", b"word", b"new", i % 2, f) for i, f in
+                 enumerate(SETTINGS_FILES)]
+    write("settings", settings)
+    # The limit first: that of the entries' number, of their length, and none.
+    write("history", [struct.pack(">H", 100) + f for f in HISTORY_FILES + HISTORY_NUMBERS]
+          + [struct.pack(">H", 10000) + n for n in HISTORY_NUMBERS]
+          + [struct.pack(">H", 0) + b"0\r\n"])
+    write("textmodel", list(textmodel_cases()))
 
 
 if __name__ == "__main__":

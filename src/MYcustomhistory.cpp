@@ -5,6 +5,7 @@
 #include "platform/guard.h"
 #include "platform/ownfiles.h"
 #include "platform/panelfile.h"
+#include "settings/historyfile.h"
 #include "shellutil.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -23,43 +23,20 @@ constexpr int kMaxitemlenDefault = 2000;
 constexpr int kMaxhistLimit = 100;
 constexpr int kMaxitemlenLimit = 10000;
 
-// The lines of a history file: split at CR LF, a lone CR or a lone LF; a last line without a
-// line end counts; the file ends at its first NUL byte.
-std::vector<std::string_view> filelines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\0'));
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
-  }
-  return lines;
-}
-
 // The history files hold file names in UTF-8; a line that is not UTF-8 was written in the
 // 8-bit code page. Error texts are taken the same way.
 QString fileline(std::string_view line) {
   return platform::errortext(line);
 }
 
-// A number file: its first line as a number within [0, limit]. A file that has no first line
-// or whose first line is no such number gives the warning and the default; no file gives the
-// default. The program never writes a number outside the range, so one there was put in by
-// hand and is taken as invalid too, so that no menu or list ever sees it.
+// A number file: see historynumber. A file that holds no such number gives the warning and
+// the default; no file gives the default.
 int readnumber(const QString& name, int fallback, int limit) {
   const QString path = platform::ownfileread(name);
   if (!platform::fileexists(path)) return fallback;
-  const std::string bytes = platform::readbytes(path);
-  const std::vector<std::string_view> lines = filelines(bytes);
-  if (!lines.empty()) {
-    const std::optional<std::int32_t> number = engine::strtoint(lines.front());
-    if (number && *number >= 0 && *number <= limit) return *number;
-  }
+  if (const std::optional<int> number =
+          settingsfile::historynumber(platform::readbytes(path), limit))
+    return *number;
   warningmsg(QStringLiteral("Invalid number in ") + name);
   return fallback;
 }
@@ -172,7 +149,7 @@ void TMYcustomhistory::inithistory() {
   histpath = platform::ownfilewrite(histname);
   if (const QString from = platform::ownfileread(histname); platform::fileexists(from)) {
     const std::string bytes = platform::readbytes(from);
-    for (std::string_view line : filelines(bytes))
+    for (std::string_view line : settingsfile::historylines(bytes))
       entries_.append(fileline(line));
   }
   updatemenu();

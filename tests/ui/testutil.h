@@ -38,6 +38,14 @@ private:
   void poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != last_) {
+      // Acted on before its activation arrives (late, on a loaded machine), a closed dialog
+      // would still take the activation and keep the focus and the keys from the window. One
+      // that is never activated is acted on all the same, a moment later.
+      if (modal != pending_) {
+        pending_ = modal;
+        waiting_.start();
+      }
+      if (QApplication::activeWindow() != modal && waiting_.elapsed() < 2000) return;
       last_ = modal;
       ++seen_;
       caption_ = modal->windowTitle();
@@ -50,8 +58,10 @@ private:
     }
     if (clock_.elapsed() > deadline_) {
       if (modal) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-        else modal->close();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+          dialog->reject();
+        else
+          modal->close();
       }
       if (!modal) timer_.stop();
     }
@@ -62,6 +72,8 @@ private:
   QTimer timer_;
   QElapsedTimer clock_;
   QPointer<QWidget> last_;
+  QPointer<QWidget> pending_;
+  QElapsedTimer waiting_;
   int seen_ = 0;
   QString text_, caption_;
   QMessageBox::Icon icon_ = QMessageBox::NoIcon;

@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,11 +73,15 @@ QString settingsname() {
 }
 
 // Reading never fails: a file that cannot be read (missing, a folder in its place, no
-// permission) reads as an empty file.
+// permission) reads as an empty file. So does anything but a regular file: a device such as
+// /dev/zero or /dev/full never ends, and a FIFO would hold up the program until someone
+// writes into it.
 std::string readwhole(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
+  try {
+    return platform::readbytes(path);
+  } catch (const std::runtime_error&) {
+    return {};
+  }
 }
 
 // The whole file at once, through a temporary file renamed over it, so that a failure or a

@@ -6,7 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace platform {
 
@@ -59,11 +64,57 @@ std::string readpanelfile(const QString& path) {
   return bytes;
 }
 
+namespace {
+
+// Writes into the file itself: what a device or a FIFO takes is its input, not a file that
+// could be replaced. The open does not wait for a FIFO's reader (without one it fails); the
+// writes then do wait, as for any reader that is slow. A reader that goes away makes the write
+// fail instead of ending the program with SIGPIPE.
+bool writeinplace(const QString& path, std::initializer_list<std::string_view> pieces) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  sigset_t pipe, before;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe, &before);
+  bool ok = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+  bool broken = false;
+  for (std::string_view piece : pieces) {
+    while (ok && !piece.empty()) {
+      const ssize_t n = ::write(fd, piece.data(), piece.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EPIPE) broken = true;
+      if (n <= 0)
+        ok = false;
+      else
+        piece.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  ok = ::close(fd) == 0 && ok;
+  // The SIGPIPE that a broken pipe raised is taken here, unless one was pending before.
+  if (broken && !sigismember(&before, SIGPIPE)) {
+    const timespec now{};
+    while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return ok;
+}
+
+} // namespace
+
 bool writebytes(const QString& path, std::initializer_list<std::string_view> pieces) {
+  // Anything but a regular file or a folder (a device such as /dev/full, a FIFO), also behind a
+  // link: a new file renamed over it would take away the device node or the FIFO.
+  if (const QFileInfo target(path); target.exists() && !target.isFile() && !target.isDir())
+    return writeinplace(path, pieces);
   QSaveFile file(path);
   // The one case in which the file is written in place: its folder refuses the new file.
   file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  // Unbuffered: QSaveFile notes a failed write only where the write itself fails, not where its
+  // buffer is flushed as the file is committed; buffered, a disk that fills up would have the
+  // cut-off file take the old one's place and count as written.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
   for (std::string_view piece : pieces) {
     if (piece.empty()) continue;
     if (file.write(piece.data(), static_cast<qint64>(piece.size())) !=

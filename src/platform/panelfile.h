@@ -26,9 +26,10 @@ std::string readpanelfile(const QString& path);
 
 // Replaces the file's content by the pieces, one after the other. The bytes go to a new file
 // that takes the old one's place only once it is complete, so a failure leaves the old file
-// as it was; a symbolic link stays and its target is written. Only where the folder refuses a
-// new file but the file itself can be written is the file overwritten in place. False when the
-// file could not be created or replaced.
+// as it was; a symbolic link stays and its target is written. A target that is not a regular
+// file (a device, a FIFO) is written as itself, in place; so is a file whose folder refuses a
+// new file but which can be written itself. False when the file could not be created, replaced
+// or written whole.
 bool writebytes(const QString& path, std::initializer_list<std::string_view> pieces);
 
 } // namespace platform

@@ -4,7 +4,7 @@
 #include "MYcustomhistory.h"
 #include "MyStatusBar.h"
 #include "engine/memotext.h"
-#include "files_util.h"
+#include "files_window.h"
 #include "platform/memo.h"
 #include "window_util.h"
 
@@ -21,49 +21,12 @@
 #include <sys/stat.h>
 
 using namespace std::string_literals;
+using filestest::FilesTest;
 using filestest::ModalScript;
 using filestest::readfile;
 using filestest::writefile;
 
 namespace {
-
-class FilesTest : public windowtest::WindowTest {
-protected:
-  QString path(const QString& name) const { return dir.filePath(name); }
-  QString path(const char* name) const { return path(QString::fromUtf8(name)); }
-
-  // Closes the window and starts a new one in the same program folder.
-  void restart() {
-    w.reset();
-    w = std::make_unique<TmainF>();
-    w->show();
-    reactivate();
-  }
-  // Without a window manager nothing gives the window its activation back after a box.
-  void reactivate() {
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-  }
-  // A shortcut pressed in the window, as after the boxes it opened.
-  void shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-    reactivate();
-    press(key, modifiers);
-    reactivate();
-  }
-  // Clicks through the menu bar: the File menu, then each item of the path in turn.
-  void clickmenu(std::initializer_list<QAction*> items) {
-    reactivate();
-    openmenu(w->File1);
-    QMenu* menu = w->File1;
-    for (QAction* item : items) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 10000));
-      QMenu* next = item->menu(); // a chosen entry is gone once its click is over
-      filestest::clickitem(menu, item);
-      menu = next;
-    }
-    reactivate();
-  }
-};
 
 TEST_F(FilesTest, OpenLoadsPanel1AndPutsTheNameOnAllThreeHistories) {
   const QString file = path("notes.txt");
@@ -345,6 +308,7 @@ TEST_F(FilesTest, ATargetThatCannotBeWrittenIsReportedAndStillRemembered) {
     EXPECT_EQ(w->openH->entries().front(), target);
     EXPECT_EQ(w->save1H->entries().front(), target);
   }
+  EXPECT_FALSE(QFileInfo::exists(path("missing"))); // no folder made on the way
   // Through the history: a folder stands where the file was.
   ASSERT_TRUE(writefile(path("save2files.his"), path("folder.txt").toStdString() + "\r\n"));
   restart();

@@ -64,10 +64,11 @@ platform::TMemo* TmainF::memobytag(int tag) const {
 
 void TmainF::switchmemos(platform::TMemo* first, platform::TMemo* second) {
   // The panel normalises the line breaks of what it is given, and an unchanged text is no
-  // change of its panel.
+  // change of its panel. No text is lost (another exchange brings both back), so the panels
+  // record no undo step: recording one costs more than the exchange itself.
   const std::string firsttext = first->text();
-  first->setText(second->text());
-  second->setText(firsttext);
+  first->setText(second->text(), platform::TMemo::Undo::forget);
+  second->setText(firsttext, platform::TMemo::Undo::forget);
 }
 
 void TmainF::addmemos(platform::TMemo* source, platform::TMemo* destination) {

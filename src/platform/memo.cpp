@@ -188,7 +188,7 @@ void TMemo::resync() {
   m.text.assign(std::move(now));
 }
 
-void TMemo::setText(std::string_view text) {
+void TMemo::setText(std::string_view text, Undo undo) {
   Model& m = *model_;
   if (samecrlf(text, m.text.text())) return;
   // Room for the breaks that grow to CR LF and for typing, so the text is written once; the
@@ -205,10 +205,17 @@ void TMemo::setText(std::string_view text) {
   std::int64_t editorsize = 0;
   {
     FlagGuard applying(m.applying);
+    // Qt drops the recorded steps as recording is switched off.
+    if (undo == Undo::forget) document()->setUndoRedoEnabled(false);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
+    if (undo == Undo::forget) {
+      // With nothing to record, the old text goes at once instead of block by block.
+      document()->clear();
+    } else {
+      cursor.select(QTextCursor::Document);
+      cursor.removeSelectedText();
+    }
     for (std::size_t at = 0; at < all.size();) {
       const std::size_t end = engine::pieceend(all, at);
       editortext(all.substr(at, end - at), m.chunk);
@@ -217,6 +224,7 @@ void TMemo::setText(std::string_view text) {
       at = end;
     }
     cursor.endEditBlock();
+    if (undo == Undo::forget) document()->setUndoRedoEnabled(true);
   }
   if (document()->characterCount() - 1 == editorsize) {
     m.text.assign(std::move(next));

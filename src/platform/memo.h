@@ -40,9 +40,16 @@ public:
   std::uint64_t fullreads() const;
   // The memory the panel's 8-bit text takes beside Qt's document, in bytes.
   std::size_t modelbytes() const;
+  // What setting a whole text does to the panel's undo history.
+  enum class Undo {
+    record, // one undo step that gives the old text back
+    forget, // no step, and the earlier steps go: for a text that is not lost by the change
+            // (an exchange moves it to another panel); recording the old text's removal and
+            // the new one's insertion is the larger part of Qt's cost of a large text
+  };
   // Sets the whole text (a lone CR or LF becomes CR LF). Setting the text the panel already
-  // holds changes nothing and raises no change. One undo step.
-  void setText(std::string_view text);
+  // holds changes nothing and raises no change.
+  void setText(std::string_view text, Undo undo = Undo::record);
 
   // Selection in offsets of text(): a line break counts two.
   std::int64_t selstart() const;

@@ -178,15 +178,24 @@ TEST_F(EditTest, JoiningTwiceAndTakingAJoinBack) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"two", "one\r\ntwo", ""}));
 }
 
-TEST_F(EditTest, UndoEditAfterAnExchangeGivesTheFocusedPanelItsTextBack) {
+// An exchange loses no text and is no undo step: Undo edit after it leaves both panels as they
+// are (the exchange itself takes it back), and the edits before it are no longer undone.
+TEST_F(EditTest, UndoEditAfterAnExchangeChangesNothing) {
   settexts("one", "two", "");
-  click(w->B1on2); // the focus goes to panel 2
-  press(Qt::Key_Z, Qt::ControlModifier);
-  // Panel 2 has its own text back; panel 1 keeps what it received.
-  EXPECT_EQ(texts(), (std::vector<std::string>{"two", "two", ""}));
   w->Memo1->setFocus();
-  press(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(texts(), (std::vector<std::string>{"one", "two", ""}));
+  press(Qt::Key_End);
+  type("!");
+  const QFont font = w->Memo2->document()->defaultFont();
+  click(w->B1on2); // the focus goes to panel 2
+  EXPECT_EQ(texts(), (std::vector<std::string>{"two", "one!", ""}));
+  EXPECT_EQ(w->Memo2->document()->defaultFont(), font); // the panel's text is new, not its look
+  for (platform::TMemo* memo : {w->Memo2, w->Memo1}) {
+    memo->setFocus();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"two", "one!", ""}));
+  }
+  click(w->B1on2);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"one!", "two", ""}));
 }
 
 TEST_F(EditTest, CropThenExchangeThenUndoCrop) {

@@ -19,7 +19,7 @@
 #include "benchutil.h"
 #include "engine/pairs.h"
 #include "engine/replace.h"
-#include "lexitallyU.h"
+#include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"

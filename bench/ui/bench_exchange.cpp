@@ -10,7 +10,7 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when an exchange gave a
 // wrong text.
 #include "benchutil.h"
-#include "lexitallyU.h"
+#include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"

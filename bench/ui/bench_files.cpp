@@ -7,9 +7,9 @@
 //   bench_files [--sizes 10,50] [--reps 5] [--memreps 3]
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
-#include "MYcustomhistory.h"
+#include "app/MYcustomhistory.h"
 #include "benchutil.h"
-#include "lexitallyU.h"
+#include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"

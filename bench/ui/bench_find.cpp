@@ -15,7 +15,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a result was wrong.
 #include "engine/replace.h"
-#include "lexitallyU.h"
+#include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/finddialogs.h"

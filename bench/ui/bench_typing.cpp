@@ -16,7 +16,7 @@
 #include "benchutil.h"
 #include "engine/counting.h"
 #include "engine/textmodel.h"
-#include "lexitallyU.h"
+#include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/guard.h"

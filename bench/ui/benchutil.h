@@ -2,7 +2,7 @@
 // What the window benchmarks share: timing, medians, the list of sizes, and a main window
 // whose program file lies in a temporary folder, so that nothing is written beside the
 // benchmark program.
-#include "lexitallyU.h"
+#include "app/lexitallyU.h"
 #include "platform/application.h"
 
 #include <QString>

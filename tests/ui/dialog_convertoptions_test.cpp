@@ -1,7 +1,7 @@
 // The Convert options dialog driven through its boxes and buttons: its layout, the boxes of at
 // most two characters with their describing labels, Enter for a line break, Save with the main
 // window's labels, every way of leaving it without storing, and its help box.
-#include "convertU.h"
+#include "app/convertU.h"
 #include "dialog_util.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The Count options dialog driven through its controls: its layout, keys and access letters,
 // Save with the main window's reaction, and every way of leaving it without storing.
-#include "MyStatusBar.h"
-#include "countU.h"
+#include "app/MyStatusBar.h"
+#include "app/countU.h"
 #include "dialog_util.h"
 #include "platform/memo.h"
 #include "urlcatcher.h"

@@ -1,7 +1,7 @@
 // The recent-items history on a menu of its own, with its three files in a temporary program
 // folder: reading and writing the files, adding, the captions, choosing and removing entries and
 // the maintenance submenu's questions.
-#include "MYcustomhistory.h"
+#include "app/MYcustomhistory.h"
 #include "files_util.h"
 #include "platform/application.h"
 

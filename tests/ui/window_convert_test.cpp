@@ -1,6 +1,6 @@
 // The Convert command as the user meets it: panel 1 into panels 2 and 3 with the two pairs of
 // the settings, by the button and by F3, and the status line around it.
-#include "MyStatusBar.h"
+#include "app/MyStatusBar.h"
 #include "platform/memo.h"
 #include "window_util.h"
 

@@ -1,6 +1,6 @@
 // Counting as the user meets it: the Count command, counting while typing in both modes, the
 // option and word-box recounts, and the selection counter in the status line.
-#include "MyStatusBar.h"
+#include "app/MyStatusBar.h"
 #include "engine/counting.h"
 #include "platform/memo.h"
 #include "window_util.h"

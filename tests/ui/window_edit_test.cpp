@@ -1,6 +1,6 @@
 // Exchanging, joining and cropping panels, the Edit menu's commands and Wrap lines, as the user
 // meets them: through the panel buttons (with and without Shift), the menu's keys and the menu.
-#include "MyStatusBar.h"
+#include "app/MyStatusBar.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"
 #include "window_util.h"

@@ -5,8 +5,8 @@
 //
 // Cases that need another user, a file system of their own or a kill run the test program again
 // as a child on a DISABLED_ test of its own (FailuresChild).
-#include "MYcustomhistory.h"
-#include "MyStatusBar.h"
+#include "app/MYcustomhistory.h"
+#include "app/MyStatusBar.h"
 #include "files_window.h"
 #include "platform/memo.h"
 

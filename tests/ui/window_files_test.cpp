@@ -1,8 +1,8 @@
 // Opening and saving panels as the user meets it: the File menu's commands and shortcuts, the
 // save buttons, the file dialogs, the questions and messages, the three history menus, the work
 // folder, restarts and files dropped onto panel 1.
-#include "MYcustomhistory.h"
-#include "MyStatusBar.h"
+#include "app/MYcustomhistory.h"
+#include "app/MyStatusBar.h"
 #include "engine/memotext.h"
 #include "files_window.h"
 #include "platform/memo.h"

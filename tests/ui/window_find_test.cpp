@@ -2,7 +2,7 @@
 // Next stepping through the current panel and starting over, Replace and its reselection,
 // Replace All with and without match case and Undo edit after it, and the current panel while
 // a dialog is in use.
-#include "MyStatusBar.h"
+#include "app/MyStatusBar.h"
 #include "platform/finddialogs.h"
 #include "platform/memo.h"
 #include "window_util.h"

@@ -1,7 +1,7 @@
 // The Help menu as the user meets it: quick help, the help file or the program's own help
 // page, the web address, and the About dialog.
-#include "AboutU.h"
-#include "helpfile.h"
+#include "app/AboutU.h"
+#include "app/helpfile.h"
 #include "platform/application.h"
 #include "platform/memo.h"
 #include "urlcatcher.h"

@@ -1,6 +1,6 @@
 // Keys in the main window: Esc ends the program without the close path, the window's shortcuts
 // come before the focused control's own keys, and the current panel follows the focus.
-#include "MyStatusBar.h"
+#include "app/MyStatusBar.h"
 #include "files_util.h"
 #include "platform/memo.h"
 #include "window_util.h"

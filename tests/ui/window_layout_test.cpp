@@ -1,6 +1,6 @@
 // The window as it opens: its controls, their places and anchors, the tab order, the hints,
 // the check-box width rule and the main menu.
-#include "MyStatusBar.h"
+#include "app/MyStatusBar.h"
 #include "platform/memo.h"
 #include "window_util.h"
 

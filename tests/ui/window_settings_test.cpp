@@ -1,9 +1,9 @@
 // The settings file through the real program: read when the main window is created, written
 // when it is closed, never written by Esc, by a damaged stored pair or by a record that was
 // never loaded; a file that cannot be written keeps the window open.
-#include "MyStatusBar.h"
-#include "convertU.h"
-#include "countU.h"
+#include "app/MyStatusBar.h"
+#include "app/convertU.h"
+#include "app/countU.h"
 #include "dialog_util.h"
 #include "platform/memo.h"
 

@@ -1,6 +1,6 @@
 // The status line as menus, clicks and the exit commands leave it; the close paths; an error
 // that a command does not catch.
-#include "MyStatusBar.h"
+#include "app/MyStatusBar.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
 #include "window_util.h"

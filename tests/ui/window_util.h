@@ -4,7 +4,7 @@
 // testutil.h uses QAbstractButton without including it.
 #include <QAbstractButton>
 
-#include "lexitallyU.h"
+#include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "settings/settings.h"
 #include "testutil.h"

@@ -6,7 +6,7 @@
 #include "engine/join.h"
 #include "platform/memo.h"
 #include "settings/settings.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "platform/ownfiles.h"
 #include "platform/panelfile.h"
 #include "settings/historyfile.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 #include <QAction>
 #include <QInputDialog>

@@ -4,7 +4,7 @@
 #include "platform/cp1252.h"
 #include "platform/guard.h"
 #include "settings/settings.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

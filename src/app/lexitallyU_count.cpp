@@ -7,7 +7,7 @@
 #include "platform/cp1252.h"
 #include "platform/memo.h"
 #include "settings/settings.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 #include <QCheckBox>
 #include <QFrame>

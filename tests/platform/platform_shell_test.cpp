@@ -1,6 +1,6 @@
 #include <QAbstractButton> // before testutil.h, which clicks buttons
 
-#include "shellutil.h"
+#include "platform/shellutil.h"
 #include "testutil.h"
 #include "urlcatcher.h"
 

@@ -3,7 +3,7 @@
 
 #include "AboutU.h"
 #include "helpfile.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 // Start-up: the About dialog, created after the option dialogs and kept until the end.
 void TmainF::createaboutdialog() {

@@ -1,6 +1,6 @@
 #pragma once
 // The main window: three text panels, the counter strip, the main menu and the status line.
-#include "anchors.h"
+#include "platform/anchors.h"
 #include "engine/livecount.h"
 
 #include <QMainWindow>

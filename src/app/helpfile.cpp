@@ -1,7 +1,7 @@
 #include "helpfile.h"
 
 #include "platform/application.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 #include "platform/memo.h"
 #include "platform/panelfile.h"
 #include "settings/settings.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 #include <QFileDialog>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include <QAbstractButton> // before testutil.h, which clicks buttons
 
-#include "MyStatusBar.h"
+#include "app/MyStatusBar.h"
 #include "platform/application.h"
 #include "platform/guard.h"
 #include "platform_util.h"

@@ -6,7 +6,7 @@
 #include "platform/guard.h"
 #include "platform/memo.h"
 #include "settings/settings.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "platform/panelfile.h"
 #include "settings/inifile.h"
 #include "settings/settings.h"
-#include "shellutil.h"
+#include "platform/shellutil.h"
 
 #include <QCheckBox>
 #include <QDir>

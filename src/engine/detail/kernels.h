@@ -89,6 +89,16 @@ struct CharWordState {
   bool sep1 = true;         // the previous character is a separator, or there is none
   bool sep2 = true;         // the same for the character before that
   bool glue1 = false;       // the previous character is glue
+  // UTF-8 only: bytes that continue a well-formed sequence (each character counts once, at
+  // its first byte).
+  std::uint64_t conts = 0;
+};
+
+// What a UTF-8 validation finds in a text: its well-formed multi-byte sequences and its odd
+// bytes.
+struct Utf8Tally {
+  std::uint64_t sequences = 0;
+  std::uint64_t odd = 0;
 };
 
 // A word prepared for searching: folded when matching without case, with the two byte values
@@ -112,6 +122,10 @@ struct ScanState {
 struct Kernels {
   void (*charword)(const unsigned char* p, std::size_t n, CharWordState& state);
   std::uint64_t (*crlf)(const unsigned char* p, std::size_t n);
+  // charword over UTF-8 text: p[0, n) begins at a character and ends at the text's end or
+  // after a character that the bytes after it cannot change (see detail::undecided).
+  void (*charword8)(const unsigned char* p, std::size_t n, CharWordState& state);
+  Utf8Tally (*tally8)(const unsigned char* p, std::size_t n);
   // Compares every start s with s + m <= n (absolute position base + s) that the scan reaches.
   void (*scan)(const unsigned char* p, std::size_t n, const Needle& word, std::uint64_t base,
                ScanState& state);

@@ -4,6 +4,7 @@
 // fed in random pieces.
 #include "engine/counting.h"
 #include "engine/encoding.h"
+#include "engine/findnext.h"
 #include "engine/replace.h"
 #include "levels.h"
 #include "reference8.h"
@@ -215,6 +216,34 @@ TEST_P(Utf8Test, CharactersAndClassesByCodePoint) {
   EXPECT_EQ("x\xA7",
             engine::replaceseq("\xC3\xA7\xC3\xA7\xA7", "\xC3\xA7\xC3\xA7", "x", true, kUtf8));
   EXPECT_EQ("\xC3\xA7x", engine::replaceseq("\xC3\xA7\xA7", "\xA7", "x", true, kUtf8));
+}
+
+// Find next on UTF-8 text in two pieces, cut everywhere (inside characters too), with masks of
+// every length: the first match of whole characters, as the reference finds it.
+TEST(Utf8Find, FindsWholeCharactersAcrossEveryCut) {
+  std::mt19937 rng(15);
+  for (int round = 0; round < 400; ++round) {
+    const std::string text = randomutf8(rng, rng() % 30);
+    const std::string what = randomword(rng, text);
+    const bool mc = rng() % 2;
+    const std::size_t masked = text.empty() ? 0 : rng() % (text.size() + 1);
+    std::string copy = text;
+    for (std::size_t i = 0; i < masked; ++i)
+      copy[i] = '\x01';
+    const std::vector<ref8::Char> chars = ref8::folded(copy, mc), w = ref8::folded(what, mc);
+    std::size_t expected = engine::kNotFound, offset = 0;
+    for (std::size_t j = 0; j < chars.size() && !what.empty(); offset += chars[j++].bytes.size())
+      if (ref8::equalat(chars, j, w)) {
+        expected = offset;
+        break;
+      }
+    for (std::size_t h = 0; h <= text.size(); ++h) {
+      const engine::SplitText split{std::string_view(text).substr(0, h),
+                                    std::string_view(text).substr(h)};
+      ASSERT_EQ(expected, engine::findnext(split, masked, what, mc, kUtf8))
+          << shown(text) << "| " << shown(what) << "masked " << masked << " cut " << h;
+    }
+  }
 }
 
 // The encoding of a file's bytes, on the small cases that decide it.

@@ -83,6 +83,9 @@ public:
     std::uint64_t lastmatch = UINT64_MAX;
   };
   Progress progress() const;
+  // Compares the starts that still wait for the bytes after them (UTF-8 only) as if the text
+  // ended here, so that progress() covers everything fed; nothing may be fed after it.
+  void settle();
 
 private:
   void feed8(std::string_view chunk);

@@ -118,11 +118,16 @@ void WordOccurrenceCounter::feed8(std::string_view chunk) {
   bufstart_ += drop;
 }
 
-std::uint64_t WordOccurrenceCounter::finish8() {
+void WordOccurrenceCounter::settle() {
+  if (encoding_ != Encoding::utf8 || decided_ == length_) return;
   run8(buf_, bufstart_, decided_ - bufstart_, buf_.size(), true);
   decided_ = length_;
   buf_.clear();
   bufstart_ = length_;
+}
+
+std::uint64_t WordOccurrenceCounter::finish8() {
+  settle();
   // The last character of a text of two or more is never a starting position.
   if (!wholewords_ && lastmatch_ != UINT64_MAX && lastmatch_ > 0 &&
       lastmatch_ + word_.size() == length_ && detail::WordShape8(word_).onechar)

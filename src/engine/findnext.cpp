@@ -1,7 +1,6 @@
 #include "engine/findnext.h"
 
 #include "engine/counting.h"
-#include "engine/detail/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,15 +85,6 @@ std::size_t findin(std::string_view hay, std::size_t from, const Pattern& p) {
   return kNotFound;
 }
 
-// Whether a character of the text, read with its first e characters as code 1, starts at j.
-bool isboundary(const SplitText& text, std::size_t e, std::size_t j) {
-  const std::size_t lo = j >= 3 ? j - 3 : 0, hi = std::min(text.size(), j + 3);
-  unsigned char window[6];
-  for (std::size_t i = lo; i < hi; ++i)
-    window[i - lo] = i < e ? kMask : text[i];
-  return detail::isboundary(window, hi - lo, j - lo);
-}
-
 // The first occurrence at or after start.
 std::size_t findfrom(const SplitText& text, std::size_t e, std::size_t start, const Pattern& p) {
   const std::size_t n = text.size();
@@ -143,7 +133,7 @@ std::size_t findnext(SplitText text, std::size_t masked, std::string_view what, 
   // Byte matches that begin or end inside a character are passed over.
   for (std::size_t start = 0;;) {
     const std::size_t at = findfrom(text, e, start, p);
-    if (at == kNotFound || (isboundary(text, e, at) && isboundary(text, e, at + m))) return at;
+    if (at == kNotFound || (ischarstart(text, at, e) && ischarstart(text, at + m, e))) return at;
     start = at + 1;
   }
 }

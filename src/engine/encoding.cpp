@@ -59,13 +59,47 @@ bool startswith(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
+void EncodingDecider::tally(std::string_view text) {
+  const detail::Utf8Tally t = detail::kernels().tally8(detail::bytes(text), text.size());
+  sequences_ += t.sequences;
+  odd_ += t.odd;
+}
+
+void EncodingDecider::feed(std::string_view chunk) {
+  if (head_.size() < 3) head_.append(chunk.substr(0, 3 - head_.size()));
+  std::size_t from = 0;
+  if (!pending_.empty()) {
+    const std::size_t t = pending_.size();
+    seam_.assign(pending_);
+    seam_.append(chunk.substr(0, 3));
+    const std::size_t done = seam_.size() - detail::undecided(detail::bytes(seam_), seam_.size());
+    if (done < t) {
+      pending_.assign(seam_);
+      return;
+    }
+    tally(std::string_view(seam_).substr(0, done));
+    from = done - t;
+    pending_.clear();
+  }
+  const std::string_view rest = chunk.substr(std::min(from, chunk.size()));
+  const std::size_t keep = detail::undecided(detail::bytes(rest), rest.size());
+  tally(rest.substr(0, rest.size() - keep));
+  pending_.assign(rest.substr(rest.size() - keep));
+}
+
+FileEncoding EncodingDecider::result() const {
+  if (startswith(head_, kUtf8Bom)) return FileEncoding::utf8bom;
+  if (startswith(head_, "\xFF\xFE")) return FileEncoding::utf16le;
+  if (startswith(head_, "\xFE\xFF")) return FileEncoding::utf16be;
+  const detail::Utf8Tally last = detail::kernels().tally8(detail::bytes(pending_), pending_.size());
+  const std::uint64_t sequences = sequences_ + last.sequences, odd = odd_ + last.odd;
+  return odd == 0 || sequences > odd ? FileEncoding::utf8 : FileEncoding::windows1252;
+}
+
 FileEncoding decideencoding(std::string_view bytes) {
-  if (startswith(bytes, kUtf8Bom)) return FileEncoding::utf8bom;
-  if (startswith(bytes, "\xFF\xFE")) return FileEncoding::utf16le;
-  if (startswith(bytes, "\xFE\xFF")) return FileEncoding::utf16be;
-  const detail::Utf8Tally tally = detail::kernels().tally8(detail::bytes(bytes), bytes.size());
-  return tally.odd == 0 || tally.sequences > tally.odd ? FileEncoding::utf8
-                                                       : FileEncoding::windows1252;
+  EncodingDecider decider;
+  decider.feed(bytes);
+  return decider.result();
 }
 
 std::size_t bomlength(FileEncoding encoding) {
@@ -125,9 +159,8 @@ std::string utf16toutf8(std::string_view bytes, bool bigendian) {
   return out;
 }
 
-std::string utf8toutf16(std::string_view text, bool bigendian) {
-  std::string out;
-  out.reserve(text.size() * 2);
+// atend: text ends the file, so that a last single odd byte is the odd-length file's last byte.
+static void appendutf16(std::string_view text, bool bigendian, bool atend, std::string& out) {
   const auto* p = detail::bytes(text);
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -140,7 +173,7 @@ std::string utf8toutf16(std::string_view text, bool bigendian) {
       i += 3;
       continue;
     }
-    if (len == 1 && p[i] >= 0x80 && i + 1 == n) {
+    if (atend && len == 1 && p[i] >= 0x80 && i + 1 == n) {
       out.push_back(static_cast<char>(p[i])); // the last single byte of an odd-length file
       break;
     }
@@ -153,7 +186,56 @@ std::string utf8toutf16(std::string_view text, bool bigendian) {
     }
     i += len;
   }
+}
+
+std::string utf8toutf16(std::string_view text, bool bigendian) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  appendutf16(text, bigendian, true, out);
   return out;
+}
+
+void Utf16Decoder::feed(std::string_view bytes, std::string& out) {
+  pending_.append(bytes);
+  std::size_t k = pending_.size() & ~std::size_t{1};
+  // A high surrogate waits for the unit after it.
+  if (k >= 2) {
+    const auto a = static_cast<unsigned char>(pending_[k - 2]),
+               b = static_cast<unsigned char>(pending_[k - 1]);
+    const unsigned hi = bigendian_ ? a : b;
+    if (hi >= 0xD8 && hi < 0xDC) k -= 2;
+  }
+  out += utf16toutf8(std::string_view(pending_).substr(0, k), bigendian_);
+  pending_.erase(0, k);
+}
+
+void Utf16Decoder::finish(std::string& out) {
+  out += utf16toutf8(pending_, bigendian_);
+  pending_.clear();
+}
+
+void Utf16Encoder::feed(std::string_view text, std::string& out) {
+  pending_.append(text);
+  // A character, or the three-byte form of a surrogate, may go on in the next piece: the
+  // bytes from a lead byte among the last three wait. So does a last byte that may be the
+  // file's odd last byte.
+  std::size_t k = pending_.size();
+  for (std::size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
+    const auto c = static_cast<unsigned char>(pending_[pending_.size() - back]);
+    if (c >= 0xC0) {
+      k = pending_.size() - back;
+      break;
+    }
+    if (!detail::iscontinuation(c)) break;
+  }
+  if (k == pending_.size() && k > 0 && static_cast<unsigned char>(pending_[k - 1]) >= 0x80) --k;
+  appendutf16(std::string_view(pending_).substr(0, k), bigendian_, false, out);
+  pending_.erase(0, k);
+}
+
+void Utf16Encoder::finish(std::string& out) {
+  appendutf16(pending_, bigendian_, true, out);
+  pending_.clear();
 }
 
 std::string cp1252toutf8(std::string_view text) {

@@ -6,6 +6,7 @@
 // that Windows-1252 can hold counts the same in both encodings, and a cut or damaged file
 // still counts without a byte being dropped or merged.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,46 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // or BE); UTF-8 when the text has no odd byte or its well-formed multi-byte sequences
 // outnumber its odd bytes; Windows-1252 otherwise.
 FileEncoding decideencoding(std::string_view bytes);
+
+// The same decision over a text that arrives in pieces: result() after the last piece equals
+// decideencoding() of their concatenation, wherever the cuts fall.
+class EncodingDecider {
+public:
+  void feed(std::string_view chunk);
+  FileEncoding result() const;
+
+private:
+  void tally(std::string_view text);
+
+  std::string head_;    // the first 3 bytes, for the byte order marks
+  std::string pending_; // the last bytes when they may still begin a sequence
+  std::string seam_;
+  std::uint64_t sequences_ = 0;
+  std::uint64_t odd_ = 0;
+};
+
+// UTF-16 (without its mark) to UTF-8 and back, a piece at a time: the output of every piece
+// followed by finish() equals the whole-text conversion.
+class Utf16Decoder {
+public:
+  explicit Utf16Decoder(bool bigendian) : bigendian_(bigendian) {}
+  void feed(std::string_view bytes, std::string& out);
+  void finish(std::string& out);
+
+private:
+  bool bigendian_;
+  std::string pending_;
+};
+class Utf16Encoder {
+public:
+  explicit Utf16Encoder(bool bigendian) : bigendian_(bigendian) {}
+  void feed(std::string_view text, std::string& out);
+  void finish(std::string& out);
+
+private:
+  bool bigendian_;
+  std::string pending_;
+};
 
 // The length of the byte order mark the encoding begins with (0, 2 or 3).
 std::size_t bomlength(FileEncoding encoding);

@@ -300,6 +300,45 @@ TEST(Utf16, ConvertsBothWaysKeepingUnpairedSurrogates) {
   EXPECT_EQ(be, engine::fromtext(text, FileEncoding::utf16be));
 }
 
+// The decision and the UTF-16 conversions fed in pieces give what they give on the whole, and
+// the decision counts what the reference decodes.
+TEST_P(Utf8Test, DecisionAndUtf16InPieces) {
+  std::mt19937 rng(16);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = randomutf8(rng, rng() % 4 ? rng() % 30 : rng() % 300);
+    std::size_t sequences = 0, odd = 0;
+    for (const ref8::Char& c : ref8::decode(text)) {
+      sequences += c.code >= 0x80;
+      odd += c.code < 0;
+    }
+    const auto expected = text.starts_with(engine::kUtf8Bom) ? engine::FileEncoding::utf8bom
+                          : text.starts_with("\xFF\xFE")     ? engine::FileEncoding::utf16le
+                          : text.starts_with("\xFE\xFF")     ? engine::FileEncoding::utf16be
+                          : odd == 0 || sequences > odd      ? engine::FileEncoding::utf8
+                                                             : engine::FileEncoding::windows1252;
+    const std::vector<std::string_view> pieces = randompieces(rng, text);
+    engine::EncodingDecider decider;
+    for (const std::string_view piece : pieces)
+      decider.feed(piece);
+    ASSERT_EQ(expected, decider.result()) << shown(text);
+    ASSERT_EQ(expected, engine::decideencoding(text)) << shown(text);
+
+    for (const bool be : {false, true}) {
+      engine::Utf16Decoder decoder(be);
+      engine::Utf16Encoder encoder(be);
+      std::string decoded, encoded;
+      for (const std::string_view piece : pieces)
+        decoder.feed(piece, decoded);
+      decoder.finish(decoded);
+      ASSERT_EQ(engine::utf16toutf8(text, be), decoded) << shown(text);
+      for (const std::string_view piece : randompieces(rng, decoded))
+        encoder.feed(piece, encoded);
+      encoder.finish(encoded);
+      ASSERT_EQ(engine::utf8toutf16(decoded, be), encoded) << shown(decoded);
+    }
+  }
+}
+
 TEST(Cp1252, EveryByteGoesToUtf8AndBack) {
   std::string all;
   for (int c = 0; c < 256; ++c)

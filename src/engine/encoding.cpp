@@ -217,10 +217,10 @@ void Utf16Decoder::finish(std::string& out) {
 void Utf16Encoder::feed(std::string_view text, std::string& out) {
   pending_.append(text);
   // A character, or the three-byte form of a surrogate, may go on in the next piece: the
-  // bytes from a lead byte among the last three wait. So does a last byte that may be the
+  // bytes from a lead byte among the last four wait. So does a last byte that may be the
   // file's odd last byte.
   std::size_t k = pending_.size();
-  for (std::size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
+  for (std::size_t back = 1; back <= 4 && back <= pending_.size(); ++back) {
     const auto c = static_cast<unsigned char>(pending_[pending_.size() - back]);
     if (c >= 0xC0) {
       k = pending_.size() - back;

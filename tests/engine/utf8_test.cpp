@@ -335,6 +335,13 @@ TEST_P(Utf8Test, DecisionAndUtf16InPieces) {
         encoder.feed(piece, encoded);
       encoder.finish(encoded);
       ASSERT_EQ(engine::utf8toutf16(decoded, be), encoded) << shown(decoded);
+      // And the random UTF-8 text itself, 4-byte characters cut anywhere.
+      engine::Utf16Encoder direct(be);
+      std::string direct16;
+      for (const std::string_view piece : pieces)
+        direct.feed(piece, direct16);
+      direct.finish(direct16);
+      ASSERT_EQ(engine::utf8toutf16(text, be), direct16) << shown(text);
     }
   }
 }

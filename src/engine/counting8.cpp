@@ -139,9 +139,7 @@ std::uint64_t WordOccurrenceCounter::finish8() {
 
 std::uint64_t countchars(std::string_view text, Encoding encoding) {
   if (encoding == Encoding::windows1252) return countchars(text);
-  Counts counts;
-  runchars8(text, counts);
-  return counts.chars;
+  return kernels().chars8(bytes(text), text.size());
 }
 
 std::uint64_t countwords(std::string_view text, Encoding encoding) {

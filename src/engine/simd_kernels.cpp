@@ -67,6 +67,14 @@ static inline std::uint64_t ge(const Block& b, unsigned char c) {
     m |= static_cast<std::uint64_t>(b.p[k] >= c) << k;
   return m;
 }
+static inline std::uint64_t specialbytes(const Block& b) {
+  std::uint64_t m = 0;
+  for (int k = 0; k < 64; ++k) {
+    const unsigned char c = b.p[k];
+    m |= static_cast<std::uint64_t>((kSpecial.lo[c & 15] & kSpecial.hi[c >> 4]) != 0) << k;
+  }
+  return m;
+}
 static inline std::uint64_t highbits(const Block& b) {
   std::uint64_t word[8];
   std::memcpy(word, b.p, 64);
@@ -158,6 +166,21 @@ LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm_movemask_epi8(b.v[0]), _mm_movemask_epi8(b.v[1]), _mm_movemask_epi8(b.v[2]),
               _mm_movemask_epi8(b.v[3]));
 }
+LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.lo.data()));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.hi.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i zero = _mm_setzero_si128();
+  int m[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = b.v[k];
+    const __m128i r =
+        _mm_and_si128(_mm_shuffle_epi8(lo, _mm_and_si128(x, nibble)),
+                      _mm_shuffle_epi8(hi, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
+    m[k] = _mm_movemask_epi8(_mm_cmpeq_epi8(r, zero));
+  }
+  return ~join(m[0], m[1], m[2], m[3]);
+}
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));
 }
@@ -230,6 +253,23 @@ LEXITALLY_INLINE std::uint64_t ge(const Block& b, unsigned char c) {
 }
 LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm256_movemask_epi8(b.v[0]), _mm256_movemask_epi8(b.v[1]));
+}
+LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
+  const __m256i lo = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.lo.data())));
+  const __m256i hi = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.hi.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  int m[2];
+  for (int k = 0; k < 2; ++k) {
+    const __m256i x = b.v[k];
+    const __m256i r = _mm256_and_si256(
+        _mm256_shuffle_epi8(lo, _mm256_and_si256(x, nibble)),
+        _mm256_shuffle_epi8(hi, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+    m[k] = _mm256_movemask_epi8(_mm256_cmpeq_epi8(r, zero));
+  }
+  return ~join(m[0], m[1]);
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));

@@ -58,47 +58,12 @@ WordShape8::WordShape8(std::string_view word) {
 
 void scan8(const unsigned char* p, std::size_t n, std::size_t from, std::size_t to, const Needle& w,
            std::uint64_t base, ScanState& st) {
-  const std::size_t m = w.word.size();
-  if (m == 0 || n < m) return;
-  to = std::min(to, n - m + 1);
-  std::size_t s = std::max<std::uint64_t>(from, st.next > base ? st.next - base : 0);
-  while (s < to) {
-    s = nextbytes(p, s, to - 1, w);
-    if (s == kNone) break;
-    if (!ischarmatch(p, n, s, m)) {
-      ++s;
-      continue;
-    }
-    ++st.count;
-    st.lastmatch = base + s;
-    // The character right behind a match is never the start of the next one.
-    const std::size_t after = s + m < n ? charlen(p + s + m, n - s - m) : 1;
-    st.next = base + s + m + after;
-    s += m + after;
-  }
+  kernels().scan8(p, n, from, to, w, base, st);
 }
 
 std::uint64_t whole8(const unsigned char* p, std::size_t n, std::size_t from, std::size_t to,
                      const Needle& w, const WordShape8& shape, bool textstart, bool textend) {
-  const std::size_t m = w.word.size();
-  if (m == 0 || shape.hassep || n < m) return 0;
-  to = std::min(to, n - m + 1);
-  std::uint64_t count = 0;
-  for (std::size_t s = from; s < to; ++s) {
-    s = nextbytes(p, s, to - 1, w);
-    if (s == kNone) break;
-    if (!ischarmatch(p, n, s, m)) continue;
-    if (s == 0 ? !textstart : (classof(p + charbefore(p, s), s - charbefore(p, s)) & kSepBit) == 0)
-      continue;
-    if (s + m == n) {
-      count += textend; // a word at the very end is closed by the end
-      continue;
-    }
-    if (shape.loneglue) continue; // a lone apostrophe or hyphen before a separator is no word
-    const std::size_t len = charlen(p + s + m, n - s - m);
-    count += (classof(p + s + m, len) & kSepBit) != 0;
-  }
-  return count;
+  return kernels().whole8(p, n, from, to, w, shape.hassep, textstart, textend);
 }
 
 std::size_t replace8(const unsigned char* p, std::size_t n, std::size_t start, const Needle& w,

@@ -21,7 +21,13 @@ inline std::vector<Char> decode(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    // F8 to FF would begin sequences of five bytes or more, which UTF-8 no longer has.
+    std::size_t len = c < 0x80    ? 1
+                      : c >= 0xF8 ? 0
+                      : c >= 0xF0 ? 4
+                      : c >= 0xE0 ? 3
+                      : c >= 0xC0 ? 2
+                                  : 0;
     long code = -1;
     if (len == 1) {
       code = c;

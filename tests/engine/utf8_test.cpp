@@ -63,6 +63,8 @@ const std::vector<std::string> kFragments = {
     "\xE0\x80\x80",     // overlong
     "\xC4",
     "\xE4",
+    "\xF8\x88\x80\x80\x80", // a five-byte form
+    "\xFA\xB8\xB8\xB8",
 };
 
 std::string randomutf8(std::mt19937& rng, std::size_t fragments) {

@@ -129,9 +129,11 @@ Counted countinput(const cli::Options& options, const std::string& name, Buffer&
 template <typename Done>
 void countall(const cli::Options& options, const std::vector<std::string>& inputs,
               std::size_t chunk, Done done) {
-  const std::size_t workers = std::min<std::size_t>(
-      inputs.size(),
-      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency()));
+  // Standard input given twice is read to its end the first time: that order needs one worker.
+  const bool stdinput = std::count(inputs.begin(), inputs.end(), "-") >= 2;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t workers =
+      stdinput ? 1 : std::min<std::size_t>(inputs.size(), options.jobs != 0 ? options.jobs : cores);
   if (workers <= 1) {
     Buffer buffer(chunk);
     for (const std::string& name : inputs)

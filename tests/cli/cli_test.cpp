@@ -154,6 +154,10 @@ TEST_F(CliTest, CountsFilesStandardInputAndTotals) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "31\t5\n");
 
+    // Standard input twice: read to its end the first time, on any number of jobs.
+    r = run({"count", "--jobs", "2", "-", "-"}, RunOptions().from(a).chunked(chunk));
+    EXPECT_EQ(r.out, "31\t5\n0\t0\n31\t5\ttotal\n");
+
     r = run({"count", "-", bs}, RunOptions().from(a).chunked(chunk));
     EXPECT_EQ(r.out, "31\t5\n12\t3\t" + bs + "\n43\t8\ttotal\n");
   }

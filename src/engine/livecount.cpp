@@ -155,8 +155,42 @@ std::uint64_t fullword(const SplitText& text, std::string_view word, bool matchc
 // non-separators around the edit goes on for more than that, the recount starts or stops
 // inside the run, which keeps its cost to the edit and the word's length however long the run
 // (one line of base64 is one word). False when that is still too much.
+// Whole words in UTF-8 text: the recount runs between ASCII separators on either side of the
+// edit (an ASCII byte is a character of its own whatever the bytes around it, so both texts
+// have a token boundary there), or to an end of the text. Where none lies within reach, the
+// caller counts again.
+bool wholeworddelta8(const SplitText& text, const TextEdit& edit, std::string_view word,
+                     bool matchcase, std::size_t budget, std::int64_t& delta) {
+  const std::size_t reach = std::max<std::size_t>(word.size() + 4, 64);
+  if (reach >= budget) return false;
+  const std::size_t n = text.size();
+  const auto asciisep = [&](std::size_t i) { return text[i] < 0x80 && isseparator(text[i]); };
+  std::size_t from = edit.pos;
+  const std::size_t leftstop = edit.pos > reach ? edit.pos - reach : 0;
+  while (from > leftstop && !asciisep(from - 1))
+    --from;
+  if (from > 0 && !asciisep(from - 1)) return false;
+  const std::size_t after = edit.pos + edit.added;
+  const std::size_t rightstop = std::min(n, after + reach);
+  std::size_t stop = after;
+  while (stop < rightstop && !asciisep(stop))
+    ++stop;
+  if (stop < rightstop) {
+    ++stop;
+  } else if (stop < n) {
+    return false;
+  }
+  WordOccurrenceCounter now(word, matchcase, true, Encoding::utf8);
+  WordOccurrenceCounter before(word, matchcase, true, Encoding::utf8);
+  feedbothsides(text, edit, from, stop, now, before);
+  delta = static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
+  return true;
+}
+
 bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_view word,
-                    bool matchcase, std::size_t budget, std::int64_t& delta) {
+                    bool matchcase, std::size_t budget, Encoding encoding, std::int64_t& delta) {
+  if (encoding == Encoding::utf8)
+    return wholeworddelta8(text, edit, word, matchcase, budget, delta);
   const std::size_t m = word.size();
   if (m >= budget) return false;
   const std::size_t n = text.size();
@@ -332,14 +366,14 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
       const std::size_t margin = encoding_ == Encoding::utf8 ? 6 : 0;
       const bool cpkept =
           cpvalid_ && edit->pos + 1 >= cp_.place + word.size() + margin && edit->pos <= text.size();
-      // The deltas read the text a byte at a time as 8-bit text; UTF-8 text recounts from the
-      // checkpoint or the start.
-      if (encoding_ == Encoding::windows1252 && editfits(text, *edit)) {
+      // The substring delta reads the text a byte at a time as 8-bit text; in UTF-8 text the
+      // substring scan recounts from the checkpoint or the start.
+      if ((encoding_ == Encoding::windows1252 || wholewords) && editfits(text, *edit)) {
         const std::size_t budget = scalarbudget(text.size());
         std::int64_t delta = 0;
         bool done = false;
         if (wholewords) {
-          done = wholeworddelta(text, *edit, word, matchcase, budget, delta);
+          done = wholeworddelta(text, *edit, word, matchcase, budget, encoding_, delta);
         } else {
           done = substringdelta(text, *edit, word, matchcase, budget, delta);
         }

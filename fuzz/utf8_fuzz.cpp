@@ -4,13 +4,13 @@
 // reference's tally; and the input read as Windows-1252 counts the same as its UTF-8
 // conversion. Any difference is a crash.
 //
-// Input: as engine_fuzz.cpp (a flags byte, the word's length, To's length, a seed for the
-// cuts, then the word, To, and the text).
+// Input: see enginecase.h.
 #include "check.h"
 #include "engine/counting.h"
 #include "engine/encoding.h"
 #include "engine/findnext.h"
 #include "engine/replace.h"
+#include "enginecase.h"
 #include "levels.h"
 #include "reference8.h"
 #include "streamed.h"
@@ -23,33 +23,6 @@
 namespace {
 
 using engine::Encoding;
-
-struct Case {
-  bool matchcase = false;
-  bool wholewords = false;
-  unsigned seed = 0;
-  std::string word, to, text;
-};
-
-Case parse(const std::uint8_t* data, std::size_t size) {
-  Case c;
-  if (size < 4) {
-    c.text.assign(reinterpret_cast<const char*>(data), size);
-    return c;
-  }
-  c.matchcase = data[0] & 1;
-  c.wholewords = data[0] & 2;
-  c.seed = data[3];
-  const char* p = reinterpret_cast<const char*>(data) + 4;
-  std::size_t left = size - 4;
-  const std::size_t wordlen = std::min<std::size_t>(data[1], left);
-  c.word.assign(p, wordlen);
-  left -= wordlen;
-  const std::size_t tolen = std::min<std::size_t>(data[2], left);
-  c.to.assign(p + wordlen, tolen);
-  c.text.assign(p + wordlen + tolen, left - tolen);
-  return c;
-}
 
 // Cuts anywhere, many of them a byte or two long, so that sequences break across pieces.
 std::vector<std::string_view> pieces(std::string_view text, unsigned seed) {
@@ -75,17 +48,10 @@ std::size_t reffind(const std::string& text, std::string_view what, bool matchca
   return engine::kNotFound;
 }
 
-std::string describe(const Case& c) {
-  return "text " + fuzz::quoted(c.text) + " word " + fuzz::quoted(c.word) + " to " +
-         fuzz::quoted(c.to) + " matchcase " + std::to_string(c.matchcase) + " whole " +
-         std::to_string(c.wholewords) + " seed " + std::to_string(c.seed) + " level " +
-         engine::detail::levelname(engine::detail::activelevel());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Case c = parse(data, size);
+  const fuzz::Case c = fuzz::parse(data, size);
   const std::uint64_t chars = ref8::countchars(c.text);
   const std::uint64_t words = ref8::countwords(c.text);
   std::uint64_t occurrences[2][2];
@@ -109,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const engine::detail::Level level : fuzz::levels()) {
     engine::detail::setlevel(level);
-    const auto context = [&] { return describe(c); };
+    const auto context = [&] { return fuzz::describe(c); };
     FUZZ_CHECK(engine::countchars(c.text, Encoding::utf8) == chars, context());
     FUZZ_CHECK(engine::countwords(c.text, Encoding::utf8) == words, context());
     for (int mc = 0; mc < 2; ++mc)

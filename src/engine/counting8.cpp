@@ -42,26 +42,9 @@ void CharWordCounter::run8(std::string_view text) {
 }
 
 // A piece is counted up to its last few bytes when they may still begin a well-formed
-// sequence; they wait in pending_, and the first bytes of the next piece settle them.
+// sequence (see detail::feedsettled).
 void CharWordCounter::feed8(std::string_view chunk) {
-  std::size_t from = 0;
-  if (!pending_.empty()) {
-    const std::size_t t = pending_.size();
-    seam_.assign(pending_);
-    seam_.append(chunk.substr(0, 3));
-    const std::size_t done = seam_.size() - detail::undecided(bytes(seam_), seam_.size());
-    if (done < t) {
-      pending_.assign(seam_);
-      return;
-    }
-    run8(std::string_view(seam_).substr(0, done));
-    from = done - t;
-    pending_.clear();
-  }
-  const std::string_view rest = chunk.substr(std::min(from, chunk.size()));
-  const std::size_t keep = detail::undecided(bytes(rest), rest.size());
-  run8(rest.substr(0, rest.size() - keep));
-  pending_.assign(rest.substr(rest.size() - keep));
+  detail::feedsettled(chunk, pending_, seam_, [this](std::string_view text) { run8(text); });
 }
 
 std::uint64_t CharWordCounter::chars() const {

@@ -67,24 +67,7 @@ void EncodingDecider::tally(std::string_view text) {
 
 void EncodingDecider::feed(std::string_view chunk) {
   if (head_.size() < 3) head_.append(chunk.substr(0, 3 - head_.size()));
-  std::size_t from = 0;
-  if (!pending_.empty()) {
-    const std::size_t t = pending_.size();
-    seam_.assign(pending_);
-    seam_.append(chunk.substr(0, 3));
-    const std::size_t done = seam_.size() - detail::undecided(detail::bytes(seam_), seam_.size());
-    if (done < t) {
-      pending_.assign(seam_);
-      return;
-    }
-    tally(std::string_view(seam_).substr(0, done));
-    from = done - t;
-    pending_.clear();
-  }
-  const std::string_view rest = chunk.substr(std::min(from, chunk.size()));
-  const std::size_t keep = detail::undecided(detail::bytes(rest), rest.size());
-  tally(rest.substr(0, rest.size() - keep));
-  pending_.assign(rest.substr(rest.size() - keep));
+  detail::feedsettled(chunk, pending_, seam_, [this](std::string_view text) { tally(text); });
 }
 
 FileEncoding EncodingDecider::result() const {

@@ -85,6 +85,33 @@ inline std::size_t undecided(const unsigned char* p, std::size_t n) {
   return 0;
 }
 
+// Feeds a piece of UTF-8 text to run() cut where no later byte can change it: the last bytes
+// that may still begin a well-formed sequence wait in pending (at most 3), and the first bytes
+// of the next piece, joined to them in seam, settle them.
+template <class Run>
+void feedsettled(std::string_view chunk, std::string& pending, std::string& seam, Run run) {
+  std::size_t from = 0;
+  if (!pending.empty()) {
+    const std::size_t t = pending.size();
+    seam.assign(pending);
+    seam.append(chunk.substr(0, 3));
+    const auto* p = reinterpret_cast<const unsigned char*>(seam.data());
+    const std::size_t done = seam.size() - undecided(p, seam.size());
+    if (done < t) {
+      pending.assign(seam);
+      return;
+    }
+    run(std::string_view(seam).substr(0, done));
+    from = done - t;
+    pending.clear();
+  }
+  const std::string_view rest = chunk.substr(from < chunk.size() ? from : chunk.size());
+  const std::size_t keep =
+      undecided(reinterpret_cast<const unsigned char*>(rest.data()), rest.size());
+  run(rest.substr(0, rest.size() - keep));
+  pending.assign(rest.substr(rest.size() - keep));
+}
+
 } // namespace engine::detail
 
 namespace engine::detail {

@@ -67,6 +67,9 @@ static inline std::uint64_t ge(const Block& b, unsigned char c) {
     m |= static_cast<std::uint64_t>(b.p[k] >= c) << k;
   return m;
 }
+static inline std::uint64_t gehigh(const Block& b, unsigned char c) {
+  return ge(b, c);
+}
 static inline std::uint64_t specialbytes(const Block& b) {
   std::uint64_t m = 0;
   for (int k = 0; k < 64; ++k) {
@@ -166,6 +169,13 @@ LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm_movemask_epi8(b.v[0]), _mm_movemask_epi8(b.v[1]), _mm_movemask_epi8(b.v[2]),
               _mm_movemask_epi8(b.v[3]));
 }
+// One signed comparison: right for the bytes >= 128 (c >= 128), which is all it is used on.
+LEXITALLY_INLINE std::uint64_t gehigh(const Block& b, unsigned char c) {
+  const __m128i x = _mm_set1_epi8(static_cast<char>(c - 1));
+  return join(
+      _mm_movemask_epi8(_mm_cmpgt_epi8(b.v[0], x)), _mm_movemask_epi8(_mm_cmpgt_epi8(b.v[1], x)),
+      _mm_movemask_epi8(_mm_cmpgt_epi8(b.v[2], x)), _mm_movemask_epi8(_mm_cmpgt_epi8(b.v[3], x)));
+}
 LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
   const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.lo.data()));
   const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.hi.data()));
@@ -253,6 +263,12 @@ LEXITALLY_INLINE std::uint64_t ge(const Block& b, unsigned char c) {
 }
 LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm256_movemask_epi8(b.v[0]), _mm256_movemask_epi8(b.v[1]));
+}
+// One signed comparison: right for the bytes >= 128 (c >= 128), which is all it is used on.
+LEXITALLY_INLINE std::uint64_t gehigh(const Block& b, unsigned char c) {
+  const __m256i x = _mm256_set1_epi8(static_cast<char>(c - 1));
+  return join(_mm256_movemask_epi8(_mm256_cmpgt_epi8(b.v[0], x)),
+              _mm256_movemask_epi8(_mm256_cmpgt_epi8(b.v[1], x)));
 }
 LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
   const __m256i lo = _mm256_broadcastsi128_si256(

@@ -1,11 +1,11 @@
 // The engine's counting and replacement against their plain reference versions, at every
 // dispatch level, whole and fed in pieces: any difference is a crash.
 //
-// Input: a flags byte (bit 0 match case, bit 1 whole words), the word's length, To's length,
-// a seed for the cuts into pieces, then the word, To, and the rest is the text.
+// Input: see enginecase.h.
 #include "check.h"
 #include "engine/counting.h"
 #include "engine/replace.h"
+#include "enginecase.h"
 #include "levels.h"
 #include "reference.h"
 #include "streamed.h"
@@ -16,35 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct Case {
-  bool matchcase = false;
-  bool wholewords = false;
-  unsigned seed = 0;
-  std::string word, to, text;
-};
-
-Case parse(const std::uint8_t* data, std::size_t size) {
-  Case c;
-  if (size < 4) {
-    c.text.assign(reinterpret_cast<const char*>(data), size);
-    return c;
-  }
-  c.matchcase = data[0] & 1;
-  c.wholewords = data[0] & 2;
-  std::size_t wordlen = data[1], tolen = data[2];
-  c.seed = data[3];
-  const char* p = reinterpret_cast<const char*>(data) + 4;
-  std::size_t left = size - 4;
-  wordlen = std::min(wordlen, left);
-  c.word.assign(p, wordlen);
-  p += wordlen;
-  left -= wordlen;
-  tolen = std::min(tolen, left);
-  c.to.assign(p, tolen);
-  c.text.assign(p + tolen, left - tolen);
-  return c;
-}
 
 // Cuts of the text into pieces, empty and one-character pieces included, from the seed.
 std::vector<std::string_view> pieces(std::string_view text, unsigned seed) {
@@ -62,17 +33,10 @@ std::vector<std::string_view> pieces(std::string_view text, unsigned seed) {
   return result;
 }
 
-std::string describe(const Case& c) {
-  return "text " + fuzz::quoted(c.text) + " word " + fuzz::quoted(c.word) + " to " +
-         fuzz::quoted(c.to) + " matchcase " + std::to_string(c.matchcase) + " whole " +
-         std::to_string(c.wholewords) + " seed " + std::to_string(c.seed) + " level " +
-         engine::detail::levelname(engine::detail::activelevel());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Case c = parse(data, size);
+  const fuzz::Case c = fuzz::parse(data, size);
   const std::uint64_t chars = ref::countchars(c.text);
   const std::uint64_t words = ref::countwords(c.text);
   std::uint64_t occurrences[2][2];
@@ -84,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const engine::detail::Level level : fuzz::levels()) {
     engine::detail::setlevel(level);
-    const auto context = [&] { return describe(c); };
+    const auto context = [&] { return fuzz::describe(c); };
     FUZZ_CHECK(engine::countchars(c.text) == chars, context());
     FUZZ_CHECK(engine::countwords(c.text) == words, context());
     for (int mc = 0; mc < 2; ++mc)

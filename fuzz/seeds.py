@@ -190,6 +190,17 @@ def cp1252_cases():
     yield text.encode("utf-16-le") + b"\x00\xd8a\x00\x00\xdc"
 
 
+def utf8_cases():
+    texts = ["caf\u00e9 na\u00efve \u00a7 d\u00e9j\u00e0\r\n".encode(),
+             "\u65e5\u672c\u8a9e \U0001F600\u00b0x\r\n\u00e7\u00e7".encode(),
+             b"\xc3\xa9\xc3\xa9\xa7\xc2 \xe2\x82\xed\xa0\x80\xf4\x90\x80\x80\x00\r\n\xf0\x9f\x98",
+             "\u00e9".encode() * 70 + b"\xe9" + "a\u00b0b".encode() * 30]
+    words = [b"\xc3\xa9", b"\xa7", b"\xc3", "\u00e9t\u00e9".encode(), b"a", b"\xf0\x9f\x98\x80"]
+    for i, t in enumerate(texts):
+        for j, w in enumerate(words):
+            yield engine_case(t, w, b"#", (i + j) % 4, seed=i * 7 + j)
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)
@@ -204,6 +215,7 @@ def main():
     engine = [engine_case(t, w, b"", mc | ww << 1, seed=len(t) % 256) for t, w, mc, ww in COUNTS]
     engine += [engine_case(t, f, to, mc, seed=3) for t, f, to, mc in REPLACEMENTS]
     write("engine", engine)
+    write("utf8", engine + list(utf8_cases()))
 
     livecount = []
     for t, w, mc, ww in COUNTS:

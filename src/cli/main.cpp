@@ -1,19 +1,28 @@
 // lexitally-cli: the text engine for scripts and pipes. Every input is streamed through one
 // reused buffer, so memory stays flat however large a file is; the engine's streaming
 // counters and replacer give the same results as the whole-text functions wherever a read
-// happens to cut the text.
+// happens to cut the text. Many inputs are counted on every core, one input per worker.
 #include "cli/options.h"
 #include "cli/rawio.h"
+#include "cli/readsize.h"
+#include "cli/textstream.h"
 #include "engine/counting.h"
 #include "engine/replace.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -21,24 +30,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-// A read this size stays in the core's L2 cache while the engine scans it; a 1 MiB read measured
-// up to twice as slow end to end on these machines.
-constexpr std::size_t kDefaultChunk = 256 * 1024;
-
-// The read size. LEXITALLY_CLI_CHUNK_SIZE (bytes, deliberately not in --help) lets the tests
-// shrink it so that a small file crosses many chunk boundaries.
-std::size_t chunksize() {
-  const char* text = std::getenv("LEXITALLY_CLI_CHUNK_SIZE");
-  if (text == nullptr) return kDefaultChunk;
-  const std::string_view view(text);
-  std::size_t size = 0;
-  const auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), size);
-  if (ec != std::errc() || end != view.data() + view.size() || size == 0 ||
-      size > (std::size_t{1} << 30))
-    return kDefaultChunk;
-  return size;
-}
 
 class Buffer {
 public:
@@ -72,11 +63,17 @@ std::string countline(std::initializer_list<std::uint64_t> numbers, std::string_
   return line;
 }
 
-void reportinput(const cli::InputFile& input) {
-  cli::complain(cli::escapecontrols(input.displayname()) + ": " + cli::errortext(input.error()));
+std::string inputcomplaint(const cli::InputFile& input) {
+  return cli::escapecontrols(input.displayname()) + ": " + cli::errortext(input.error());
 }
 
+// A reader that went away ends the program as it ends the standard tools: by SIGPIPE, with
+// nothing said. Any other failure to write is reported.
 int reportoutput(const cli::Output& output) {
+  if (output.error() == EPIPE) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
   cli::complain("standard output: " + cli::errortext(output.error()));
   return kExitFailure;
 }
@@ -86,72 +83,116 @@ int finishoutput(cli::Output& output, int status) {
   return status;
 }
 
-// Feeds every piece of one input to the counter. False when the input could not be read to
-// its end (already reported).
-template <typename Counter>
-bool feedinput(cli::InputFile& input, Buffer& buffer, Counter& counter) {
-  if (input.error() != 0) {
-    reportinput(input);
-    return false;
-  }
-  for (;;) {
-    const std::string_view piece = input.read(buffer.span());
-    if (piece.empty()) break;
-    counter.feed(piece);
-  }
-  if (input.error() != 0) {
-    reportinput(input);
-    return false;
-  }
-  return true;
-}
-
 std::vector<std::string> inputsof(const cli::Options& options) {
   if (options.files.empty()) return {"-"};
   return options.files;
+}
+
+// What counting one input gave: its numbers, or the complaint of a failed read.
+struct Counted {
+  std::uint64_t a = 0, b = 0;
+  std::optional<std::string> complaint;
+};
+
+template <typename Counter> void feedall(cli::TextSource& source, Counter& counter) {
+  for (;;) {
+    const std::string_view piece = source.next();
+    if (piece.empty()) break;
+    counter.feed(piece);
+  }
+}
+
+Counted countinput(const cli::Options& options, const std::string& name, Buffer& buffer) {
+  cli::InputFile input(name);
+  cli::TextSource source(input, buffer.span(), options.encoding);
+  Counted result;
+  if (options.command == cli::Command::count) {
+    engine::CharWordCounter counter(source.textencoding());
+    feedall(source, counter);
+    result.a = counter.chars();
+    result.b = counter.words();
+  } else {
+    // A word that Windows-1252 cannot hold occurs nowhere in Windows-1252 text.
+    const std::optional<std::string> word = cli::argumenttext(options.word, source.textencoding());
+    engine::WordOccurrenceCounter counter(word.value_or(""), options.matchcase, options.wholewords,
+                                          source.textencoding());
+    feedall(source, counter);
+    result.a = counter.finish();
+  }
+  if (input.error() != 0) result.complaint = inputcomplaint(input);
+  return result;
+}
+
+// Counts the inputs on up to `jobs` threads, each with a buffer of its own, and hands the
+// results to `done` in the order of the inputs, as soon as each one and those before it are
+// in. done returns false to stop: the inputs not started yet are left alone.
+template <typename Done>
+void countall(const cli::Options& options, const std::vector<std::string>& inputs,
+              std::size_t chunk, Done done) {
+  // Standard input given twice is read to its end the first time: that order needs one worker.
+  const bool stdinput = std::count(inputs.begin(), inputs.end(), "-") >= 2;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t workers =
+      stdinput ? 1 : std::min<std::size_t>(inputs.size(), options.jobs != 0 ? options.jobs : cores);
+  if (workers <= 1) {
+    Buffer buffer(chunk);
+    for (const std::string& name : inputs)
+      if (!done(name, countinput(options, name, buffer))) return;
+    return;
+  }
+  std::vector<std::optional<Counted>> results(inputs.size());
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::atomic<std::size_t> nextinput{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::jthread> threads;
+  for (std::size_t w = 0; w < workers; ++w)
+    threads.emplace_back([&] {
+      Buffer buffer(chunk);
+      for (std::size_t i = nextinput++; i < inputs.size() && !stop; i = nextinput++) {
+        Counted counted = countinput(options, inputs[i], buffer);
+        const std::lock_guard lock(mutex);
+        results[i] = std::move(counted);
+        ready.notify_all();
+      }
+    });
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    std::unique_lock lock(mutex);
+    ready.wait(lock, [&] { return results[i].has_value(); });
+    const Counted counted = std::move(*results[i]);
+    results[i].reset();
+    lock.unlock();
+    if (!done(inputs[i], counted)) {
+      stop = true;
+      return; // the threads finish the inputs they hold and are joined
+    }
+  }
 }
 
 // Lines are written as each input is done, so a pipeline sees results while later files
 // are still being read; a dead output stops the run at once.
 int runcount(const cli::Options& options, cli::Output& output) {
   const std::vector<std::string> inputs = inputsof(options);
-  Buffer buffer(chunksize());
+  const bool word = options.command == cli::Command::countword;
   int status = kExitOk;
-  std::uint64_t totalchars = 0, totalwords = 0;
-  for (const std::string& name : inputs) {
-    cli::InputFile input(name);
-    engine::CharWordCounter counter;
-    if (!feedinput(input, buffer, counter)) {
+  bool outputfailed = false;
+  std::uint64_t totala = 0, totalb = 0;
+  countall(options, inputs, cli::readsize(), [&](const std::string& name, const Counted& c) {
+    if (c.complaint) {
+      cli::complain(*c.complaint);
       status = kExitFailure;
-      continue;
+      return true;
     }
-    totalchars += counter.chars();
-    totalwords += counter.words();
-    if (!output.put(countline({counter.chars(), counter.words()}, name)) || !output.flush())
-      return reportoutput(output);
-  }
-  if (inputs.size() >= 2 && !output.put(countline({totalchars, totalwords}, "total")))
+    totala += c.a;
+    totalb += c.b;
+    const std::string line = word ? countline({c.a}, name) : countline({c.a, c.b}, name);
+    outputfailed = !output.put(line) || !output.flush();
+    return !outputfailed;
+  });
+  if (outputfailed) return reportoutput(output);
+  if (inputs.size() >= 2 &&
+      !output.put(word ? countline({totala}, "total") : countline({totala, totalb}, "total")))
     return reportoutput(output);
-  return finishoutput(output, status);
-}
-
-int runcountword(const cli::Options& options, cli::Output& output) {
-  const std::vector<std::string> inputs = inputsof(options);
-  Buffer buffer(chunksize());
-  int status = kExitOk;
-  std::uint64_t total = 0;
-  for (const std::string& name : inputs) {
-    cli::InputFile input(name);
-    engine::WordOccurrenceCounter counter(options.word, options.matchcase, options.wholewords);
-    if (!feedinput(input, buffer, counter)) {
-      status = kExitFailure;
-      continue;
-    }
-    const std::uint64_t count = counter.finish();
-    total += count;
-    if (!output.put(countline({count}, name)) || !output.flush()) return reportoutput(output);
-  }
-  if (inputs.size() >= 2 && !output.put(countline({total}, "total"))) return reportoutput(output);
   return finishoutput(output, status);
 }
 
@@ -166,7 +207,7 @@ bool sameregularfile(int a, int b) {
 int runconvert(const cli::Options& options, cli::Output& output) {
   cli::InputFile input(options.files.empty() ? std::string("-") : options.files.front());
   if (input.error() != 0) {
-    reportinput(input);
+    cli::complain(inputcomplaint(input));
     return finishoutput(output, kExitFailure);
   }
   if (sameregularfile(input.fd(), STDOUT_FILENO)) {
@@ -178,27 +219,40 @@ int runconvert(const cli::Options& options, cli::Output& output) {
   // output near the buffer size however long To is.
   const std::size_t growth =
       std::max<std::size_t>(1, (options.to.size() + options.from.size() - 1) / options.from.size());
-  Buffer buffer(chunksize());
+  Buffer buffer(cli::readsize());
   const std::size_t readsize = std::max<std::size_t>(1, buffer.span().size() / growth);
-
-  engine::SequenceReplacer replacer(options.from, options.to, !options.ignorecase);
+  cli::TextSource source(input, buffer.span(readsize), options.encoding);
+  if (input.error() != 0) {
+    cli::complain(inputcomplaint(input));
+    return finishoutput(output, kExitFailure);
+  }
+  const engine::Encoding encoding = source.textencoding();
+  const std::optional<std::string> from = cli::argumenttext(options.from, encoding);
+  const std::optional<std::string> to = cli::argumenttext(options.to, encoding);
+  if (!to) {
+    cli::complain(cli::escapecontrols(input.displayname()) +
+                  ": TO has characters that Windows-1252 cannot hold");
+    return finishoutput(output, kExitFailure);
+  }
+  // A From that Windows-1252 cannot hold matches nothing: the text goes through unchanged.
+  engine::SequenceReplacer replacer(from.value_or(""), *to, !options.ignorecase, encoding);
+  cli::TextSink sink(output, source.encoding());
   std::string converted;
-  converted.reserve(buffer.span().size() + options.to.size() + options.from.size());
   for (;;) {
-    const std::string_view piece = input.read(buffer.span(readsize));
+    const std::string_view piece = source.next();
     if (piece.empty()) break;
     converted.clear();
     replacer.feed(piece, converted);
-    if (!output.put(converted)) return reportoutput(output);
+    if (!sink.put(converted)) return reportoutput(output);
   }
   if (input.error() != 0) {
     // What was converted so far is out already; the failure still decides the status.
-    reportinput(input);
+    cli::complain(inputcomplaint(input));
     return finishoutput(output, kExitFailure);
   }
   converted.clear();
   replacer.finish(converted);
-  if (!output.put(converted)) return reportoutput(output);
+  if (!sink.put(converted) || !sink.finish()) return reportoutput(output);
   return finishoutput(output, kExitOk);
 }
 
@@ -210,7 +264,8 @@ int runtext(std::string_view text, cli::Output& output) {
 } // namespace
 
 int main(int argc, char** argv) {
-  // A closed pipe must show up as a failed write (EPIPE), not as a silent death.
+  // A closed pipe shows up as a failed write (EPIPE), so that buffered output is dealt with
+  // in one place; reportoutput then ends the program as SIGPIPE would have.
   std::signal(SIGPIPE, SIG_IGN);
 
   const auto parsed =
@@ -220,6 +275,12 @@ int main(int argc, char** argv) {
     cli::writestderr(cli::usagetext());
     return kExitUsage;
   }
+  // Started with standard output closed, the first file opened would take its descriptor and
+  // the output would go into that file.
+  if (::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) {
+    cli::complain("standard output is closed");
+    return kExitFailure;
+  }
   const auto& options = std::get<cli::Options>(parsed);
   cli::Output output(STDOUT_FILENO);
   switch (options.command) {
@@ -228,9 +289,8 @@ int main(int argc, char** argv) {
   case cli::Command::version:
     return runtext(std::string(cli::kProgramName) + " " LEXITALLY_VERSION "\n", output);
   case cli::Command::count:
-    return runcount(options, output);
   case cli::Command::countword:
-    return runcountword(options, output);
+    return runcount(options, output);
   case cli::Command::convert:
     return runconvert(options, output);
   }

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <charconv>
 #include <optional>
 
 namespace cli {
@@ -7,36 +8,57 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: lexitally-cli count [FILE...]\n"
-    "       lexitally-cli count --word WORD [--match-case] [--whole-words] [FILE...]\n"
-    "       lexitally-cli convert --from FROM --to TO [--ignore-case] [FILE]\n"
+    "Usage: lexitally-cli count [--encoding E] [--jobs N] [FILE...]\n"
+    "       lexitally-cli count --word WORD [--match-case] [--whole-words] [--encoding E]\n"
+    "                           [--jobs N] [FILE...]\n"
+    "       lexitally-cli convert --from FROM --to TO [--ignore-case] [--encoding E] [FILE]\n"
     "       lexitally-cli --help | --version\n";
 
 constexpr std::string_view kHelp =
     "lexitally-cli: Lexitally's counting and conversion for scripts and pipes.\n"
     "\n"
-    "Usage: lexitally-cli count [FILE...]\n"
-    "       lexitally-cli count --word WORD [--match-case] [--whole-words] [FILE...]\n"
-    "       lexitally-cli convert --from FROM --to TO [--ignore-case] [FILE]\n"
+    "Usage: lexitally-cli count [--encoding E] [--jobs N] [FILE...]\n"
+    "       lexitally-cli count --word WORD [--match-case] [--whole-words] [--encoding E]\n"
+    "                           [--jobs N] [FILE...]\n"
+    "       lexitally-cli convert --from FROM --to TO [--ignore-case] [--encoding E] [FILE]\n"
     "       lexitally-cli --help | --version\n"
     "\n"
     "count                 Print for each input its characters, a tab, its words, a tab\n"
-    "                      and its name. Characters are all bytes except CR and LF. A word\n"
-    "                      is a run of bytes that are not separators (space, CR, LF,\n"
-    "                      !\"#()*+,./:;=?[\\]_{|}~ and the bytes 167 and 176); an\n"
-    "                      apostrophe or hyphen alone before a separator is not a word.\n"
+    "                      and its name. Characters are all characters except CR and LF.\n"
+    "                      A word is a run of characters that are not separators (space,\n"
+    "                      CR, LF, !\"#()*+,./:;=?[\\]_{|}~, the section sign and the\n"
+    "                      degree sign); an apostrophe or hyphen alone before a separator\n"
+    "                      is not a word.\n"
     "count --word WORD     Print for each input the occurrences of WORD, a tab and the\n"
     "                      name, counted as Lexitally's Count command does: occurrences\n"
-    "                      inside longer words count, and the byte right after an\n"
+    "                      inside longer words count, and the character right after an\n"
     "                      occurrence never starts the next one.\n"
-    "  --match-case        Tell A-Z from a-z (otherwise only these 26 letters fold).\n"
+    "  --match-case        Tell A-Z from a-z. Otherwise only these 26 letters fold, in\n"
+    "                      every encoding: an accented capital matches only itself.\n"
     "  --whole-words       Count the words of the text that equal WORD.\n"
+    "  --jobs N            Count N inputs at once (default: one per core); the lines still\n"
+    "                      come in the order of the inputs.\n"
     "convert               Write the input to standard output with every occurrence of\n"
-    "                      FROM replaced by TO, from left to right, without overlaps.\n"
-    "  --from FROM         The sequence to replace: one byte or more.\n"
+    "                      FROM replaced by TO, from left to right, without overlaps. The\n"
+    "                      output has the input's encoding and byte order mark.\n"
+    "  --from FROM         The sequence to replace: one character or more.\n"
     "  --to TO             Its replacement; may be empty.\n"
     "  --ignore-case       Let A-Z and a-z match each other; copied text keeps its case.\n"
     "\n"
+    "--encoding E          How the inputs' bytes are read: auto (the default), utf-8 or\n"
+    "                      windows-1252. With auto, a named regular file is UTF-8 when it\n"
+    "                      begins with a UTF-8 byte order mark, UTF-16 when it begins with\n"
+    "                      a UTF-16 one (read as UTF-8, written back as UTF-16), UTF-8 when\n"
+    "                      its well-formed multi-byte characters outnumber its bytes that\n"
+    "                      form none, and Windows-1252 otherwise. Standard input and pipes\n"
+    "                      are UTF-8 unless they begin with a byte order mark. A mark is\n"
+    "                      never counted. In UTF-8, a byte that forms no well-formed\n"
+    "                      character counts as one character (its Windows-1252 one) and\n"
+    "                      equals only itself.\n"
+    "\n"
+    "WORD, FROM and TO are UTF-8, as the terminal gives them, and are matched as the\n"
+    "same characters in an input of the other encoding; one that Windows-1252 cannot\n"
+    "hold matches nothing in a Windows-1252 input, and a TO it cannot hold is refused.\n"
     "In FROM and TO, \\r, \\n, \\t and \\\\ stand for carriage return, line feed, tab and one\n"
     "backslash. A backslash before any other character stays a backslash: \\x is the two\n"
     "characters \\ and x.\n"
@@ -47,7 +69,9 @@ constexpr std::string_view kHelp =
     "the command; --OPTION=VALUE works as well as --OPTION VALUE; -- ends the options.\n"
     "\n"
     "Exit status: 0 on success; 1 when an input could not be read (the other inputs are\n"
-    "still counted) or the output could not be written; 2 for a wrong command line.\n";
+    "still counted) or the output could not be written; 2 for a wrong command line. When\n"
+    "the reader of standard output goes away, the program ends quietly, as the standard\n"
+    "tools do.\n";
 
 // An argument as the reason shows it: in quotes, with its control characters escaped.
 std::string quoted(std::string_view arg) {
@@ -143,7 +167,7 @@ std::variant<Options, UsageError> parseargs(std::span<const char* const> args) {
     return UsageError{"unknown command " + quoted(command)};
   }
 
-  std::optional<std::string> word, from, to;
+  std::optional<std::string> word, from, to, encoding, jobs;
   bool optionsended = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -184,6 +208,10 @@ std::variant<Options, UsageError> parseargs(std::span<const char* const> args) {
       flag = &options.matchcase;
     else if (!convert && name == "--whole-words")
       flag = &options.wholewords;
+    else if (name == "--encoding")
+      target = &encoding;
+    else if (!convert && name == "--jobs")
+      target = &jobs;
     else if (convert && name == "--ignore-case")
       flag = &options.ignorecase;
     else
@@ -199,6 +227,25 @@ std::variant<Options, UsageError> parseargs(std::span<const char* const> args) {
     } else {
       return UsageError{"option " + quoted(name) + " needs an argument"};
     }
+  }
+
+  if (encoding) {
+    if (*encoding == "auto") {
+      options.encoding = EncodingChoice::automatic;
+    } else if (*encoding == "utf-8") {
+      options.encoding = EncodingChoice::utf8;
+    } else if (*encoding == "windows-1252") {
+      options.encoding = EncodingChoice::windows1252;
+    } else {
+      return UsageError{"unknown encoding " + quoted(*encoding) + " (auto, utf-8 or windows-1252)"};
+    }
+  }
+  if (jobs) {
+    unsigned n = 0;
+    const auto [end, ec] = std::from_chars(jobs->data(), jobs->data() + jobs->size(), n);
+    if (ec != std::errc() || end != jobs->data() + jobs->size() || n == 0 || n > 1024)
+      return UsageError{"--jobs takes a number from 1 to 1024, not " + quoted(*jobs)};
+    options.jobs = n;
   }
 
   if (!convert) {

@@ -1,5 +1,7 @@
 #pragma once
 // The command line of lexitally-cli: what to do, with which options, on which inputs.
+#include "cli/textstream.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +22,10 @@ struct Options {
   std::string from;
   std::string to;
   bool ignorecase = false;
+  // count and convert
+  EncodingChoice encoding = EncodingChoice::automatic;
+  // count: inputs counted at once; 0 is one per core
+  unsigned jobs = 0;
   // The inputs in the order given; "-" is standard input. Empty means standard input alone.
   std::vector<std::string> files;
 };

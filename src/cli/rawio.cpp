@@ -39,6 +39,7 @@ std::string errortext(int error) {
 InputFile::InputFile(const std::string& name) {
   if (name == "-") {
     fd_ = STDIN_FILENO;
+    standardinput_ = true;
     displayname_ = "standard input";
     return;
   }

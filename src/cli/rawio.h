@@ -33,6 +33,7 @@ public:
   int fd() const { return fd_; }
   // The name for messages: the file name, or "standard input".
   const std::string& displayname() const { return displayname_; }
+  bool isstandardinput() const { return standardinput_; }
 
   // The next piece of the input, at most buffer.size() bytes, stored in buffer. Empty at the
   // end of the input and after a failure; error() tells them apart.
@@ -41,6 +42,7 @@ public:
 private:
   int fd_ = -1;
   bool owned_ = false;
+  bool standardinput_ = false;
   int error_ = 0;
   std::string displayname_;
 };

@@ -25,6 +25,10 @@ std::string foldcase(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 
 void CharWordCounter::feed(std::string_view chunk) {
+  if (encoding_ == Encoding::utf8) {
+    feed8(chunk);
+    return;
+  }
   detail::CharWordState state;
   state.sep1 = sep1_;
   state.sep2 = sep2_;
@@ -36,10 +40,6 @@ void CharWordCounter::feed(std::string_view chunk) {
   sep1_ = state.sep1;
   sep2_ = state.sep2;
   glue1_ = state.glue1;
-}
-
-std::uint64_t CharWordCounter::words() const {
-  return starts_ - lonely_;
 }
 
 std::uint64_t countchars(std::string_view text) {
@@ -54,14 +54,19 @@ std::uint64_t countwords(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------
 
-WordOccurrenceCounter::WordOccurrenceCounter(std::string_view word, bool matchcase, bool wholewords)
-    : word_(matchcase ? std::string(word) : foldcase(word)), matchcase_(matchcase),
-      wholewords_(wholewords) {}
+WordOccurrenceCounter::WordOccurrenceCounter(std::string_view word, bool matchcase, bool wholewords,
+                                             Encoding encoding)
+    : encoding_(encoding), word_(matchcase ? std::string(word) : foldcase(word)),
+      matchcase_(matchcase), wholewords_(wholewords) {}
 
 // Both scans keep the last few characters fed: the starts that cannot be decided yet, because
 // the characters they need (the word's length, and for whole words one more) have not all
 // arrived. Those are compared first, over the seam, when the next piece comes.
 void WordOccurrenceCounter::feed(std::string_view chunk) {
+  if (encoding_ == Encoding::utf8) {
+    feed8(chunk);
+    return;
+  }
   const std::size_t m = word_.size();
   if (m == 0 || chunk.empty()) {
     length_ += chunk.size();
@@ -119,6 +124,7 @@ void WordOccurrenceCounter::feed(std::string_view chunk) {
 std::uint64_t WordOccurrenceCounter::finish() {
   const std::size_t m = word_.size();
   if (m == 0 || length_ == 0) return 0;
+  if (encoding_ == Encoding::utf8) return finish8();
   if (wholewords_) {
     const detail::Needle needle(word_, matchcase_);
     count_ += kernels().whole(bytes(tail_), tail_.size(), needle, tailprevsep_, true);
@@ -132,7 +138,7 @@ std::uint64_t WordOccurrenceCounter::finish() {
 
 WordOccurrenceCounter::Progress WordOccurrenceCounter::progress() const {
   // The last tail_.size() characters fed are the starts not compared yet.
-  const std::uint64_t place = length_ - tail_.size();
+  const std::uint64_t place = encoding_ == Encoding::utf8 ? decided_ : length_ - tail_.size();
   return {place, std::max(next_, place), count_, lastmatch_};
 }
 

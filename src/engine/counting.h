@@ -1,5 +1,10 @@
 #pragma once
-// Counting: characters, words, and the occurrences of one word, over 8-bit text.
+// Counting: characters, words, and the occurrences of one word, over 8-bit (Windows-1252) text
+// or UTF-8 text. In UTF-8 the same algorithms run over characters instead of bytes (see
+// engine/encoding.h for what a character is): the separators and glue are the same
+// characters at their Unicode code points, and every other character is a letter.
+#include "engine/encoding.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,27 +16,43 @@ char charclass(unsigned char c);
 
 // Characters that are neither CR nor LF.
 std::uint64_t countchars(std::string_view text);
+std::uint64_t countchars(std::string_view text, Encoding encoding);
 
 // Maximal runs of non-separators; a lone apostrophe or hyphen followed by a separator is not
 // a word.
 std::uint64_t countwords(std::string_view text);
+std::uint64_t countwords(std::string_view text, Encoding encoding);
 
 // Occurrences of word by the skipping substring scan (or whole words when wholewords is set).
 std::uint64_t countword(std::string_view text, std::string_view word, bool matchcase,
                         bool wholewords);
+std::uint64_t countword(std::string_view text, std::string_view word, bool matchcase,
+                        bool wholewords, Encoding encoding);
 
 // Words of the text equal to word.
 std::uint64_t countwholeword(std::string_view text, std::string_view word, bool matchcase);
+std::uint64_t countwholeword(std::string_view text, std::string_view word, bool matchcase,
+                             Encoding encoding);
 
 // The same counts over a text that arrives in pieces: feeding the pieces in order gives
 // exactly what the whole-text functions give on their concatenation, wherever the cuts fall.
 class CharWordCounter {
 public:
+  explicit CharWordCounter(Encoding encoding = Encoding::windows1252) : encoding_(encoding) {}
   void feed(std::string_view chunk);
-  std::uint64_t chars() const { return chars_; }
+  std::uint64_t chars() const;
   std::uint64_t words() const;
 
 private:
+  void feed8(std::string_view chunk);
+  // Counts p[0, n), which ends where no later byte can change it, into the counts.
+  void run8(std::string_view text);
+
+  Encoding encoding_;
+  // UTF-8: the last bytes fed when they may still begin a well-formed sequence with what comes
+  // next (at most 3); counted as they are if nothing follows.
+  std::string pending_;
+  std::string seam_;
   std::uint64_t chars_ = 0;
   std::uint64_t starts_ = 0; // word starts seen
   std::uint64_t lonely_ = 0; // lone glue characters followed by a separator
@@ -44,7 +65,8 @@ private:
 
 class WordOccurrenceCounter {
 public:
-  WordOccurrenceCounter(std::string_view word, bool matchcase, bool wholewords);
+  WordOccurrenceCounter(std::string_view word, bool matchcase, bool wholewords,
+                        Encoding encoding = Encoding::windows1252);
   void feed(std::string_view chunk);
   // The count for everything fed; call once, after the last piece.
   std::uint64_t finish();
@@ -61,8 +83,19 @@ public:
     std::uint64_t lastmatch = UINT64_MAX;
   };
   Progress progress() const;
+  // Compares the starts that still wait for the bytes after them (UTF-8 only) as if the text
+  // ended here, so that progress() covers everything fed; nothing may be fed after it.
+  void settle();
 
 private:
+  void feed8(std::string_view chunk);
+  std::uint64_t finish8();
+  // UTF-8: the starts [from, to) of p[0, n), whose first byte is at position at; textstart and
+  // textend tell whether p begins and ends the text.
+  void run8(std::string_view p, std::uint64_t at, std::uint64_t from, std::uint64_t to,
+            bool textend);
+
+  Encoding encoding_;
   std::string word_; // case-folded when !matchcase_
   bool matchcase_;
   bool wholewords_;
@@ -77,6 +110,11 @@ private:
   // substring scan
   std::uint64_t next_ = 0; // first position the scan may still compare
   std::uint64_t lastmatch_ = UINT64_MAX;
+  // UTF-8: the last bytes fed, from a few before the first start not compared yet
+  // (decided_), beginning at position bufstart_.
+  std::string buf_;
+  std::uint64_t bufstart_ = 0;
+  std::uint64_t decided_ = 0;
 };
 
 // ASCII-only case folding (A-Z to a-z), the fold every case-insensitive comparison uses.

@@ -85,35 +85,57 @@ std::size_t findin(std::string_view hay, std::size_t from, const Pattern& p) {
   return kNotFound;
 }
 
-} // namespace
-
-std::size_t findnext(SplitText text, std::size_t masked, std::string_view what, bool matchcase) {
+// The first occurrence at or after start.
+std::size_t findfrom(const SplitText& text, std::size_t e, std::size_t start, const Pattern& p) {
   const std::size_t n = text.size();
-  const std::size_t m = what.size();
-  if (m == 0 || m > n) return kNotFound;
-  const std::size_t e = std::min(masked, n);
-  const Pattern p(what, matchcase);
+  const std::size_t m = p.word.size();
 
   // Starts inside the masked part: possible only where the part of the pattern lying on the
   // mask is all code 1, that is within the pattern's leading run of code-1 characters.
   std::size_t ones = 0;
   while (ones < m && static_cast<unsigned char>(p.word[ones]) == kMask)
     ++ones;
-  if (ones == m && e >= m) return 0;
-  for (std::size_t k = e - std::min(e, ones); k < e && k + m <= n; ++k)
+  if (ones == m && e >= m && start + m <= e) return start;
+  for (std::size_t k = std::max(start, e - std::min(e, ones)); k < e && k + m <= n; ++k)
     if (matchesat(text, k, e, p)) return k;
 
   // Behind the mask the text is read as it is: wholly in the first piece, across the cut,
   // wholly in the second piece.
   const std::size_t h = text.head.size();
-  if (e < h) {
-    const std::size_t at = findin(text.head, e, p);
+  const std::size_t from = std::max(e, start);
+  if (from < h) {
+    const std::size_t at = findin(text.head, from, p);
     if (at != kNotFound) return at;
   }
-  for (std::size_t k = std::max(e, h + 1 > m ? h + 1 - m : 0); k < h && k + m <= n; ++k)
+  for (std::size_t k = std::max(from, h + 1 > m ? h + 1 - m : 0); k < h && k + m <= n; ++k)
     if (matchesat(text, k, 0, p)) return k;
-  const std::size_t at = findin(text.tail, e > h ? e - h : 0, p);
+  const std::size_t at = findin(text.tail, from > h ? from - h : 0, p);
   return at == kNotFound ? kNotFound : h + at;
+}
+
+} // namespace
+
+std::size_t findnext(SplitText text, std::size_t masked, std::string_view what, bool matchcase) {
+  const std::size_t n = text.size();
+  const std::size_t m = what.size();
+  if (m == 0 || m > n) return kNotFound;
+  return findfrom(text, std::min(masked, n), 0, Pattern(what, matchcase));
+}
+
+std::size_t findnext(SplitText text, std::size_t masked, std::string_view what, bool matchcase,
+                     Encoding encoding) {
+  if (encoding == Encoding::windows1252) return findnext(text, masked, what, matchcase);
+  const std::size_t n = text.size();
+  const std::size_t m = what.size();
+  if (m == 0 || m > n) return kNotFound;
+  const std::size_t e = std::min(masked, n);
+  const Pattern p(what, matchcase);
+  // Byte matches that begin or end inside a character are passed over.
+  for (std::size_t start = 0;;) {
+    const std::size_t at = findfrom(text, e, start, p);
+    if (at == kNotFound || (ischarstart(text, at, e) && ischarstart(text, at + m, e))) return at;
+    start = at + 1;
+  }
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/livecount.h"
 
 #include "engine/counting.h"
+#include "engine/detail/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -142,8 +143,8 @@ bool syncafter(const Occurrences& occurs, std::size_t m, std::size_t start, std:
 }
 
 std::uint64_t fullword(const SplitText& text, std::string_view word, bool matchcase,
-                       bool wholewords) {
-  WordOccurrenceCounter counter(word, matchcase, wholewords);
+                       bool wholewords, Encoding encoding) {
+  WordOccurrenceCounter counter(word, matchcase, wholewords, encoding);
   feedall(text, counter);
   return counter.finish();
 }
@@ -154,8 +155,42 @@ std::uint64_t fullword(const SplitText& text, std::string_view word, bool matchc
 // non-separators around the edit goes on for more than that, the recount starts or stops
 // inside the run, which keeps its cost to the edit and the word's length however long the run
 // (one line of base64 is one word). False when that is still too much.
+// Whole words in UTF-8 text: the recount runs between ASCII separators on either side of the
+// edit (an ASCII byte is a character of its own whatever the bytes around it, so both texts
+// have a token boundary there), or to an end of the text. Where none lies within reach, the
+// caller counts again.
+bool wholeworddelta8(const SplitText& text, const TextEdit& edit, std::string_view word,
+                     bool matchcase, std::size_t budget, std::int64_t& delta) {
+  const std::size_t reach = std::max<std::size_t>(word.size() + 4, 64);
+  if (reach >= budget) return false;
+  const std::size_t n = text.size();
+  const auto asciisep = [&](std::size_t i) { return text[i] < 0x80 && isseparator(text[i]); };
+  std::size_t from = edit.pos;
+  const std::size_t leftstop = edit.pos > reach ? edit.pos - reach : 0;
+  while (from > leftstop && !asciisep(from - 1))
+    --from;
+  if (from > 0 && !asciisep(from - 1)) return false;
+  const std::size_t after = edit.pos + edit.added;
+  const std::size_t rightstop = std::min(n, after + reach);
+  std::size_t stop = after;
+  while (stop < rightstop && !asciisep(stop))
+    ++stop;
+  if (stop < rightstop) {
+    ++stop;
+  } else if (stop < n) {
+    return false;
+  }
+  WordOccurrenceCounter now(word, matchcase, true, Encoding::utf8);
+  WordOccurrenceCounter before(word, matchcase, true, Encoding::utf8);
+  feedbothsides(text, edit, from, stop, now, before);
+  delta = static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
+  return true;
+}
+
 bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_view word,
-                    bool matchcase, std::size_t budget, std::int64_t& delta) {
+                    bool matchcase, std::size_t budget, Encoding encoding, std::int64_t& delta) {
+  if (encoding == Encoding::utf8)
+    return wholeworddelta8(text, edit, word, matchcase, budget, delta);
   const std::size_t m = word.size();
   if (m >= budget) return false;
   const std::size_t n = text.size();
@@ -218,25 +253,53 @@ bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_vie
 
 } // namespace
 
+bool ischarstart(const SplitText& text, std::size_t j, std::size_t masked) {
+  const std::size_t lo = j >= 3 ? j - 3 : 0, hi = std::min(text.size(), j + 3);
+  unsigned char window[6];
+  for (std::size_t i = lo; i < hi; ++i)
+    window[i - lo] = i < masked ? 1 : text[i];
+  return detail::isboundary(window, hi - lo, j - lo);
+}
+
+// Whether a character starts a word, or ends a lone apostrophe or hyphen, depends on it and
+// the two characters before it: the changed places are the added characters and the two
+// behind them, and the counters are primed with the two characters before the edit. In UTF-8
+// an edit may also change what the 3 bytes on either side of it are (a lead byte typed before
+// continuation bytes joins them into one character); a character starts at the same places in
+// both texts 3 bytes away from the edit, and 8 bytes hold two characters or more.
+void LiveCounter::neighbourhood(const SplitText& text, const TextEdit& edit, std::size_t& base,
+                                std::size_t& stop) const {
+  const std::size_t n = text.size();
+  const std::size_t after = edit.pos + edit.added;
+  if (encoding_ == Encoding::windows1252) {
+    base = edit.pos >= 2 ? edit.pos - 2 : 0;
+    stop = std::min(after + 2, n);
+    return;
+  }
+  constexpr std::size_t kReach = 3 + 8;
+  base = edit.pos >= kReach ? edit.pos - kReach : 0;
+  while (base > 0 && !ischarstart(text, base))
+    --base;
+  stop = std::min(after + kReach, n);
+  while (stop < n && !ischarstart(text, stop))
+    ++stop;
+}
+
 CharsWords LiveCounter::charswords(SplitText text, std::uint64_t serial, const TextEdit* edit) {
   if (cwvalid_ && edit && edit->serial == serial) {
     if (cwserial_ == serial) return cw_;
     if (cwserial_ + 1 == serial && editfits(text, *edit)) {
-      // Whether a character starts a word, or ends a lone apostrophe or hyphen, depends on it
-      // and the two characters before it: the changed places are the added characters and
-      // the two behind them. The counter is primed with the two characters before the edit.
-      const std::size_t n = text.size();
       const std::size_t pos = edit->pos;
-      const std::size_t base = pos >= 2 ? pos - 2 : 0;
       const std::size_t after = pos + edit->added;
-      const std::size_t stop = std::min(after + 2, n);
+      std::size_t base = 0, stop = 0;
+      neighbourhood(text, *edit, base, stop);
 
-      CharWordCounter now;
+      CharWordCounter now(encoding_);
       feedrange(text, base, pos, now);
       const CharsWords nowstart{now.chars(), now.words()};
       feedrange(text, pos, stop, now);
 
-      CharWordCounter before;
+      CharWordCounter before(encoding_);
       feedrange(text, base, pos, before);
       before.feed(edit->removed);
       feedrange(text, after, stop, before);
@@ -248,7 +311,7 @@ CharsWords LiveCounter::charswords(SplitText text, std::uint64_t serial, const T
       return cw_;
     }
   }
-  CharWordCounter counter;
+  CharWordCounter counter(encoding_);
   feedall(text, counter);
   cw_ = {counter.chars(), counter.words()};
   cwserial_ = serial;
@@ -264,7 +327,7 @@ std::uint64_t LiveCounter::scanfrom(SplitText text, const ScanPoint& from) {
   const std::size_t h = text.head.size();
   const std::size_t cut =
       std::clamp<std::size_t>(h > kCheckpointLead ? h - kCheckpointLead : 0, start, n);
-  WordOccurrenceCounter counter(word_, matchcase_, false);
+  WordOccurrenceCounter counter(word_, matchcase_, false, encoding_);
   const auto absolute = [&](const WordOccurrenceCounter::Progress& p) {
     return ScanPoint{start + p.place, start + p.next, from.count + p.count,
                      p.lastmatch == UINT64_MAX ? from.lastmatch : start + p.lastmatch};
@@ -272,11 +335,17 @@ std::uint64_t LiveCounter::scanfrom(SplitText text, const ScanPoint& from) {
   feedrange(text, start, cut, counter);
   const ScanPoint checkpoint = absolute(counter.progress());
   feedrange(text, cut, n, counter);
+  counter.settle();
   const ScanPoint end = absolute(counter.progress());
   cp_ = checkpoint;
   cpvalid_ = true;
-  // The last position of a text of two or more characters is never a start.
-  return end.count - (word_.size() == 1 && n >= 2 && end.lastmatch == n - 1 ? 1 : 0);
+  // The last character of a text of two or more characters is never a start.
+  const bool onechar = encoding_ == Encoding::utf8
+                           ? detail::charlen(detail::bytes(word_), word_.size()) == word_.size()
+                           : word_.size() == 1;
+  const bool last = onechar && end.lastmatch != UINT64_MAX && end.lastmatch > 0 &&
+                    end.lastmatch + word_.size() == n;
+  return end.count - (last ? 1 : 0);
 }
 
 std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const TextEdit* edit,
@@ -292,14 +361,19 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
     if (wserial_ + 1 == serial) {
       // The checkpoint stays good when the edit begins after the last character that the
       // matches before it may cover.
+      // In UTF-8 the scan also looked at the character behind each match and 3 bytes around
+      // each place to tell where characters start.
+      const std::size_t margin = encoding_ == Encoding::utf8 ? 6 : 0;
       const bool cpkept =
-          cpvalid_ && edit->pos >= cp_.place + word.size() - 1 && edit->pos <= text.size();
-      if (editfits(text, *edit)) {
+          cpvalid_ && edit->pos + 1 >= cp_.place + word.size() + margin && edit->pos <= text.size();
+      // The substring delta reads the text a byte at a time as 8-bit text; in UTF-8 text the
+      // substring scan recounts from the checkpoint or the start.
+      if ((encoding_ == Encoding::windows1252 || wholewords) && editfits(text, *edit)) {
         const std::size_t budget = scalarbudget(text.size());
         std::int64_t delta = 0;
         bool done = false;
         if (wholewords) {
-          done = wholeworddelta(text, *edit, word, matchcase, budget, delta);
+          done = wholeworddelta(text, *edit, word, matchcase, budget, encoding_, delta);
         } else {
           done = substringdelta(text, *edit, word, matchcase, budget, delta);
         }
@@ -323,7 +397,7 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
   wvalid_ = true;
   wserial_ = serial;
   if (word.empty() || wholewords) {
-    wcount_ = fullword(text, word, matchcase, wholewords);
+    wcount_ = fullword(text, word, matchcase, wholewords, encoding_);
     cpvalid_ = false;
   } else {
     wcount_ = scanfrom(text, ScanPoint{});

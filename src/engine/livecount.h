@@ -5,6 +5,7 @@
 // than the whole text ("aa" back to back in "aaaa..." leaves the occurrence scan no place to
 // start afresh), the whole text is counted instead, or all of it after a point the last such
 // count left before the cursor.
+#include "engine/encoding.h"
 #include "engine/textmodel.h" // SplitText, TextEdit
 
 #include <cstdint>
@@ -18,8 +19,13 @@ struct CharsWords {
   std::uint64_t words = 0;
 };
 
+// Whether a character of the UTF-8 text starts at byte j (j == size() included), the first
+// `masked` bytes read as code 1.
+bool ischarstart(const SplitText& text, std::size_t j, std::size_t masked = 0);
+
 class LiveCounter {
 public:
+  explicit LiveCounter(Encoding encoding = Encoding::windows1252) : encoding_(encoding) {}
   // The counts of text, whose version is serial. When the counter holds the counts of the
   // version before and edit leads from it to serial, only the edit's neighbourhood is counted,
   // as far as that is cheaper than counting everything; otherwise (first call, a missed change,
@@ -44,6 +50,11 @@ private:
   // checkpoint in cp_.
   std::uint64_t scanfrom(SplitText text, const ScanPoint& from);
 
+  // The neighbourhood of an edit that a delta of the character and word counts recounts.
+  void neighbourhood(const SplitText& text, const TextEdit& edit, std::size_t& base,
+                     std::size_t& stop) const;
+
+  Encoding encoding_;
   bool cwvalid_ = false;
   std::uint64_t cwserial_ = 0;
   CharsWords cw_;

@@ -15,7 +15,8 @@ int hexdigit(char c) {
 
 std::optional<std::int32_t> strtoint(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+    ++i;
   text.remove_prefix(i);
   if (text.empty()) return std::nullopt;
 

@@ -19,18 +19,30 @@ char lowbyte(std::int32_t value) {
 
 std::string_view charname(unsigned char c) {
   switch (c) {
-  case 10: return "line feed";
-  case 13: return "carriage return";
-  case 32: return "space";
-  case 34: return "double quote";
-  case 39: return "single quote";
-  case 44: return "comma";
-  case 45: return "hyphen";
-  case 46: return "dot";
-  case 47: return "slash";
-  case 92: return "backslash";
-  case 95: return "underscore";
-  default: return {};
+  case 10:
+    return "line feed";
+  case 13:
+    return "carriage return";
+  case 32:
+    return "space";
+  case 34:
+    return "double quote";
+  case 39:
+    return "single quote";
+  case 44:
+    return "comma";
+  case 45:
+    return "hyphen";
+  case 46:
+    return "dot";
+  case 47:
+    return "slash";
+  case 92:
+    return "backslash";
+  case 95:
+    return "underscore";
+  default:
+    return {};
   }
 }
 

@@ -2,14 +2,31 @@
 
 #include "engine/counting.h"
 #include "engine/detail/kernels.h"
+#include "engine/detail/utf8.h"
+
+#include <algorithm>
 
 namespace engine {
 
 using detail::bytes;
 using detail::kernels;
 
-SequenceReplacer::SequenceReplacer(std::string_view from, std::string_view to, bool matchcase)
-    : from_(matchcase ? std::string(from) : foldcase(from)), to_(to), matchcase_(matchcase) {}
+SequenceReplacer::SequenceReplacer(std::string_view from, std::string_view to, bool matchcase,
+                                   Encoding encoding)
+    : encoding_(encoding), from_(matchcase ? std::string(from) : foldcase(from)), to_(to),
+      matchcase_(matchcase) {}
+
+// UTF-8: pending_ holds the bytes not decided yet, after up to 3 bytes already out that tell
+// whether a match may start at the first of them.
+void SequenceReplacer::feed8(std::string_view chunk, std::string& out) {
+  pending_.append(chunk);
+  const detail::Needle needle(from_, matchcase_);
+  const std::size_t done =
+      detail::replace8(detail::bytes(pending_), pending_.size(), context_, needle, to_, out, false);
+  const std::size_t keep = std::min<std::size_t>(done, 3);
+  pending_.erase(0, done - keep);
+  context_ = keep;
+}
 
 // pending_ holds the last characters fed that may still begin a match, fewer than From's
 // length. They are joined to the beginning of the next piece so that a match across the cut
@@ -18,6 +35,10 @@ void SequenceReplacer::feed(std::string_view chunk, std::string& out) {
   const std::size_t m = from_.size();
   if (m == 0) {
     out.append(chunk);
+    return;
+  }
+  if (encoding_ == Encoding::utf8) {
+    feed8(chunk, out);
     return;
   }
   const detail::Needle needle(from_, matchcase_);
@@ -43,6 +64,13 @@ void SequenceReplacer::feed(std::string_view chunk, std::string& out) {
 }
 
 void SequenceReplacer::finish(std::string& out) {
+  if (encoding_ == Encoding::utf8 && !from_.empty()) {
+    const detail::Needle needle(from_, matchcase_);
+    detail::replace8(detail::bytes(pending_), pending_.size(), context_, needle, to_, out, true);
+    pending_.clear();
+    context_ = 0;
+    return;
+  }
   out += pending_;
   pending_.clear();
 }
@@ -59,6 +87,25 @@ void replaceseq(std::string_view text, std::string_view from, std::string_view t
   out.reserve(to.size() <= from.size() ? text.size() : text.size() + text.size() / 8);
   const std::size_t used = kernels().replace(bytes(text), text.size(), needle, to, out);
   out.append(text.substr(used));
+}
+
+void replaceseq(std::string_view text, std::string_view from, std::string_view to, bool matchcase,
+                Encoding encoding, std::string& out) {
+  if (encoding == Encoding::windows1252 || from.empty() || text.size() < from.size()) {
+    replaceseq(text, from, to, matchcase, out);
+    return;
+  }
+  out.clear();
+  out.reserve(text.size());
+  const detail::Needle needle(from, matchcase);
+  detail::replace8(bytes(text), text.size(), 0, needle, to, out, true);
+}
+
+std::string replaceseq(std::string_view text, std::string_view from, std::string_view to,
+                       bool matchcase, Encoding encoding) {
+  std::string out;
+  replaceseq(text, from, to, matchcase, encoding, out);
+  return out;
 }
 
 std::string replaceseq(std::string_view text, std::string_view from, std::string_view to,

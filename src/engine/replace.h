@@ -1,5 +1,7 @@
 #pragma once
 // Sequence replacement: every occurrence of From, left to right and not overlapping, by To.
+#include "engine/encoding.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,17 +14,28 @@ std::string replaceseq(std::string_view text, std::string_view from, std::string
 // The same, written into out (cleared first) so that a caller can reuse its buffer.
 void replaceseq(std::string_view text, std::string_view from, std::string_view to, bool matchcase,
                 std::string& out);
+// In UTF-8 text From and To are character sequences: a match never starts or ends inside a
+// character, and odd bytes stay as they are.
+std::string replaceseq(std::string_view text, std::string_view from, std::string_view to,
+                       bool matchcase, Encoding encoding);
+void replaceseq(std::string_view text, std::string_view from, std::string_view to, bool matchcase,
+                Encoding encoding, std::string& out);
 
 // The same over a text that arrives in pieces; the output appended piece by piece, followed
 // by finish(), equals replaceseq() of the whole text.
 class SequenceReplacer {
 public:
-  SequenceReplacer(std::string_view from, std::string_view to, bool matchcase);
+  SequenceReplacer(std::string_view from, std::string_view to, bool matchcase,
+                   Encoding encoding = Encoding::windows1252);
   void feed(std::string_view chunk, std::string& out);
   void finish(std::string& out);
 
 private:
-  std::string from_; // folded when !matchcase_
+  void feed8(std::string_view chunk, std::string& out);
+
+  Encoding encoding_;
+  std::size_t context_ = 0; // UTF-8: the first bytes of pending_ are out already
+  std::string from_;        // folded when !matchcase_
   std::string to_;
   bool matchcase_;
   std::string pending_; // characters that may still begin a match

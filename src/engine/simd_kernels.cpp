@@ -1,5 +1,6 @@
 // The block kernels for each instruction set and the choice between them at run time.
 #include "engine/detail/kernels.h"
+#include "engine/detail/utf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,6 +60,31 @@ static inline void classify(const Block& b, std::uint64_t& sep, std::uint64_t& g
 }
 static inline std::uint64_t linebreaks(const Block& b) {
   return eq(b, '\r') | eq(b, '\n');
+}
+static inline std::uint64_t ge(const Block& b, unsigned char c) {
+  std::uint64_t m = 0;
+  for (int k = 0; k < 64; ++k)
+    m |= static_cast<std::uint64_t>(b.p[k] >= c) << k;
+  return m;
+}
+static inline std::uint64_t gehigh(const Block& b, unsigned char c) {
+  return ge(b, c);
+}
+static inline std::uint64_t specialbytes(const Block& b) {
+  std::uint64_t m = 0;
+  for (int k = 0; k < 64; ++k) {
+    const unsigned char c = b.p[k];
+    m |= static_cast<std::uint64_t>((kSpecial.lo[c & 15] & kSpecial.hi[c >> 4]) != 0) << k;
+  }
+  return m;
+}
+static inline std::uint64_t highbits(const Block& b) {
+  std::uint64_t word[8];
+  std::memcpy(word, b.p, 64);
+  if (((word[0] | word[1] | word[2] | word[3] | word[4] | word[5] | word[6] | word[7]) &
+       0x8080808080808080ull) == 0)
+    return 0;
+  return ge(b, 0x80);
 }
 static inline unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(std::popcount(x));
@@ -132,6 +158,39 @@ LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
               _mm_movemask_epi8(_mm_slli_epi16(classbits(b.v[2]), 1)),
               _mm_movemask_epi8(_mm_slli_epi16(classbits(b.v[3]), 1)));
 }
+LEXITALLY_INLINE std::uint64_t ge(const Block& b, unsigned char c) {
+  const __m128i x = _mm_set1_epi8(static_cast<char>(c));
+  int m[4];
+  for (int k = 0; k < 4; ++k)
+    m[k] = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b.v[k], x), b.v[k]));
+  return join(m[0], m[1], m[2], m[3]);
+}
+LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
+  return join(_mm_movemask_epi8(b.v[0]), _mm_movemask_epi8(b.v[1]), _mm_movemask_epi8(b.v[2]),
+              _mm_movemask_epi8(b.v[3]));
+}
+// One signed comparison: right for the bytes >= 128 (c >= 128), which is all it is used on.
+LEXITALLY_INLINE std::uint64_t gehigh(const Block& b, unsigned char c) {
+  const __m128i x = _mm_set1_epi8(static_cast<char>(c - 1));
+  return join(
+      _mm_movemask_epi8(_mm_cmpgt_epi8(b.v[0], x)), _mm_movemask_epi8(_mm_cmpgt_epi8(b.v[1], x)),
+      _mm_movemask_epi8(_mm_cmpgt_epi8(b.v[2], x)), _mm_movemask_epi8(_mm_cmpgt_epi8(b.v[3], x)));
+}
+LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.lo.data()));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.hi.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i zero = _mm_setzero_si128();
+  int m[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = b.v[k];
+    const __m128i r =
+        _mm_and_si128(_mm_shuffle_epi8(lo, _mm_and_si128(x, nibble)),
+                      _mm_shuffle_epi8(hi, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
+    m[k] = _mm_movemask_epi8(_mm_cmpeq_epi8(r, zero));
+  }
+  return ~join(m[0], m[1], m[2], m[3]);
+}
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));
 }
@@ -196,6 +255,37 @@ LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
   // Bit 6 of the class bits moved to bit 7 of each byte.
   return join(_mm256_movemask_epi8(_mm256_slli_epi16(classbits(b.v[0]), 1)),
               _mm256_movemask_epi8(_mm256_slli_epi16(classbits(b.v[1]), 1)));
+}
+LEXITALLY_INLINE std::uint64_t ge(const Block& b, unsigned char c) {
+  const __m256i x = _mm256_set1_epi8(static_cast<char>(c));
+  return join(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b.v[0], x), b.v[0])),
+              _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b.v[1], x), b.v[1])));
+}
+LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
+  return join(_mm256_movemask_epi8(b.v[0]), _mm256_movemask_epi8(b.v[1]));
+}
+// One signed comparison: right for the bytes >= 128 (c >= 128), which is all it is used on.
+LEXITALLY_INLINE std::uint64_t gehigh(const Block& b, unsigned char c) {
+  const __m256i x = _mm256_set1_epi8(static_cast<char>(c - 1));
+  return join(_mm256_movemask_epi8(_mm256_cmpgt_epi8(b.v[0], x)),
+              _mm256_movemask_epi8(_mm256_cmpgt_epi8(b.v[1], x)));
+}
+LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
+  const __m256i lo = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.lo.data())));
+  const __m256i hi = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpecial.hi.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  int m[2];
+  for (int k = 0; k < 2; ++k) {
+    const __m256i x = b.v[k];
+    const __m256i r = _mm256_and_si256(
+        _mm256_shuffle_epi8(lo, _mm256_and_si256(x, nibble)),
+        _mm256_shuffle_epi8(hi, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+    m[k] = _mm256_movemask_epi8(_mm256_cmpeq_epi8(r, zero));
+  }
+  return ~join(m[0], m[1]);
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));

@@ -1,7 +1,9 @@
 // Runs the built lexitally-cli on small files in a private temporary folder and checks its
 // standard output, standard error and exit status; large outputs are checked against the
 // engine's whole-text functions.
+#include "../engine/reference8.h"
 #include "engine/counting.h"
+#include "engine/encoding.h"
 #include "engine/replace.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,6 +38,7 @@ struct RunOptions {
   std::optional<fs::path> outputpath; // standard output into this file instead of a capture
   int outputfd = -1;                  // or into this descriptor
   std::optional<std::size_t> chunk;   // read size override
+  bool closedoutput = false;          // standard output closed, as by >&-
 
   RunOptions& from(const fs::path& path) {
     input = path;
@@ -100,6 +104,7 @@ protected:
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      if (options.closedoutput) ::close(1);
       if (options.chunk)
         ::setenv("LEXITALLY_CLI_CHUNK_SIZE", std::to_string(*options.chunk).c_str(), 1);
       else
@@ -148,6 +153,10 @@ TEST_F(CliTest, CountsFilesStandardInputAndTotals) {
     r = run({"count"}, RunOptions().from(a).chunked(chunk));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "31\t5\n");
+
+    // Standard input twice: read to its end the first time, on any number of jobs.
+    r = run({"count", "--jobs", "2", "-", "-"}, RunOptions().from(a).chunked(chunk));
+    EXPECT_EQ(r.out, "31\t5\n0\t0\n31\t5\ttotal\n");
 
     r = run({"count", "-", bs}, RunOptions().from(a).chunked(chunk));
     EXPECT_EQ(r.out, "31\t5\n12\t3\t" + bs + "\n43\t8\ttotal\n");
@@ -450,15 +459,52 @@ TEST_F(CliTest, FailedWritesAreErrors) {
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_EQ(r.err, "lexitally-cli: standard output: No space left on device\n") << args[0];
 
-    // A pipe whose reader is gone: an error, not a death by SIGPIPE and not a success.
+    // A pipe whose reader is gone ends the program quietly, by SIGPIPE, as it ends cat and wc:
+    // never a success, and no message in the middle of a pipeline (issue 19).
     int pipefds[2];
     ASSERT_EQ(::pipe(pipefds), 0);
     ::close(pipefds[0]);
     r = run(args, RunOptions().tofd(pipefds[1]));
     ::close(pipefds[1]);
-    EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_EQ(r.err, "lexitally-cli: standard output: Broken pipe\n") << args[0];
+    EXPECT_EQ(r.status, 128 + SIGPIPE) << args[0];
+    EXPECT_EQ(r.err, "") << args[0];
   }
+}
+
+// The pipeline of issue 19: many lines into `head -c1`, run by the shell.
+TEST_F(CliTest, EndsQuietlyWhenThePipelineStopsReading) {
+  file("a", "one two");
+  const fs::path status = dir_ / "status", err = dir_ / "err";
+  const std::string script = "cd '" + dir_.string() +
+                             "' && '" LEXITALLY_CLI_PATH "' count --jobs 2" +
+                             " $(printf 'a %.0s' $(seq 30000)) 2>err | head -c1 >/dev/null;" +
+                             " echo ${PIPESTATUS[0]} >status";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  EXPECT_EQ(readfile(status), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(readfile(err), "");
+}
+
+// Started with standard output closed (>&-), the input file would get descriptor 1; the
+// program says what is wrong instead of calling the input its own output (issue 19).
+TEST_F(CliTest, SaysThatStandardOutputIsClosed) {
+  const fs::path path = file("f.txt", "a a");
+  RunOptions closed;
+  closed.closedoutput = true;
+  closed.outputfd = 2; // nothing is captured; the descriptor is closed in the child
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"convert", "--from", "a", "--to", "b", path.string()}, {"count", path.string()}}) {
+    const Result r = run(args, closed);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.err, "lexitally-cli: standard output is closed\n") << args[0];
+  }
+  EXPECT_EQ(readfile(path), "a a");
 }
 
 TEST_F(CliTest, RefusesToAppendToItsOwnInput) {
@@ -471,6 +517,116 @@ TEST_F(CliTest, RefusesToAppendToItsOwnInput) {
   EXPECT_EQ(appended.status, 1);
   EXPECT_EQ(appended.err, "lexitally-cli: " + path.string() + ": input file is output file\n");
   EXPECT_EQ(readfile(path), "a a a a");
+}
+
+// The same words in UTF-8, Windows-1252, UTF-8 with a mark and UTF-16 count the same with
+// --encoding auto, read whole or a byte at a time; the mark is never counted.
+TEST_F(CliTest, CountsEveryEncodingAlike) {
+  const std::string utf8 = "caf\xC3\xA9 na\xC3\xAFve \xC2\xA7 d\xC3\xA9j\xC3\xA0\r\n"; // 17 3
+  const std::string cp1252 = "caf\xE9 na\xEFve \xA7 d\xE9j\xE0\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"utf8.txt", utf8},
+      {"cp1252.txt", cp1252},
+      {"bom.txt", std::string(engine::kUtf8Bom) + utf8},
+      {"le.txt", engine::fromtext(utf8, engine::FileEncoding::utf16le)},
+      {"be.txt", engine::fromtext(utf8, engine::FileEncoding::utf16be)},
+  };
+  for (const auto chunk : kChunks) {
+    SCOPED_TRACE(chunk.value_or(0));
+    for (const auto& f : files) {
+      const fs::path path = file(f.name, f.bytes);
+      Result r = run({"count", path.string()}, RunOptions().chunked(chunk));
+      EXPECT_EQ(r.out, "17\t3\t" + path.string() + "\n") << f.name;
+      r = run({"count", "--word", "d\xC3\xA9j\xC3\xA0", path.string()},
+              RunOptions().chunked(chunk));
+      EXPECT_EQ(r.out, "1\t" + path.string() + "\n") << f.name;
+      // Standard input: UTF-8 unless a mark says otherwise.
+      if (f.bytes != cp1252) {
+        EXPECT_EQ(run({"count"}, RunOptions().from(path).chunked(chunk)).out, "17\t3\n") << f.name;
+      }
+    }
+  }
+  const fs::path u = dir_ / "utf8.txt", c = dir_ / "cp1252.txt";
+  EXPECT_EQ(run({"count", "--encoding", "windows-1252", u.string()}).out,
+            "22\t4\t" + u.string() + "\n"); // the lead byte of the section sign is a word
+  EXPECT_EQ(run({"count", "--encoding=utf-8", c.string()}).out, "17\t3\t" + c.string() + "\n");
+  // A word Windows-1252 cannot hold occurs nowhere in Windows-1252 text.
+  EXPECT_EQ(run({"count", "--word", "\xE6\x97\xA5", c.string()}).out, "0\t" + c.string() + "\n");
+  const Result bad = run({"count", "--encoding", "latin1", u.string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
+            "lexitally-cli: unknown encoding 'latin1' (auto, utf-8 or windows-1252)");
+}
+
+// Convert writes the input's encoding and mark back; From and To are UTF-8 on the command line.
+TEST_F(CliTest, ConvertsInTheInputsEncoding) {
+  const std::string utf8 = "caf\xC3\xA9, th\xC3\xA9 \xF0\x9F\x98\x80";
+  const std::string converted = "cafe, the \xF0\x9F\x98\x80";
+  const struct {
+    const char* name;
+    engine::FileEncoding encoding;
+  } kinds[] = {{"utf8.txt", engine::FileEncoding::utf8},
+               {"bom.txt", engine::FileEncoding::utf8bom},
+               {"le.txt", engine::FileEncoding::utf16le},
+               {"be.txt", engine::FileEncoding::utf16be}};
+  for (const auto chunk : kChunks) {
+    SCOPED_TRACE(chunk.value_or(0));
+    for (const auto& k : kinds) {
+      const fs::path path = file(k.name, engine::fromtext(utf8, k.encoding));
+      const Result r = run({"convert", "--from", "\xC3\xA9", "--to", "e", path.string()},
+                           RunOptions().chunked(chunk));
+      EXPECT_EQ(r.status, 0) << k.name;
+      EXPECT_EQ(r.out, engine::fromtext(converted, k.encoding)) << k.name;
+    }
+    const fs::path c = file("cp1252.txt", "caf\xE9, th\xE9");
+    EXPECT_EQ(run({"convert", "--from", "\xC3\xA9", "--to", "\xE2\x82\xAC", c.string()},
+                  RunOptions().chunked(chunk))
+                  .out,
+              "caf\x80, th\x80"); // the euro sign is 0x80 in Windows-1252
+    EXPECT_EQ(run({"convert", "--from", "\xE6\x97\xA5", "--to", "x", c.string()}).out,
+              "caf\xE9, th\xE9");
+  }
+  const fs::path c = dir_ / "cp1252.txt";
+  const Result refused = run({"convert", "--from", "a", "--to", "\xE6\x97\xA5", c.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "lexitally-cli: " + c.string() + ": TO has characters that Windows-1252 cannot hold\n");
+}
+
+// Real UTF-8 files of this machine, counted on two cores, against the plain reference.
+TEST_F(CliTest, RealFilesMatchTheReference) {
+  std::vector<std::string> names;
+  for (const char* folder : {"/usr/share/vim/vim90/keymap", "/usr/share/xml/iso-codes",
+                             "/usr/share/publicsuffix", "/usr/share/i18n/locales"}) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      if (entry.is_regular_file() && entry.file_size() < (1u << 20) && names.size() < 60)
+        names.push_back(entry.path().string());
+  }
+  if (names.empty()) GTEST_SKIP() << "no text files to read here";
+  std::vector<std::string> args = {"count", "--jobs", "2"};
+  args.insert(args.end(), names.begin(), names.end());
+  std::string expected;
+  std::uint64_t chars = 0, words = 0;
+  for (const std::string& name : names) {
+    const std::string bytes = readfile(name);
+    const bool utf8 = engine::decideencoding(bytes) == engine::FileEncoding::utf8;
+    const std::uint64_t c = utf8 ? ref8::countchars(bytes) : ref::countchars(bytes);
+    const std::uint64_t w = utf8 ? ref8::countwords(bytes) : ref::countwords(bytes);
+    expected += std::to_string(c) + "\t" + std::to_string(w) + "\t" + name + "\n";
+    chars += c;
+    words += w;
+  }
+  expected += std::to_string(chars) + "\t" + std::to_string(words) + "\ttotal\n";
+  const Result r = run(args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected);
+  args[2] = "1";
+  EXPECT_EQ(run(args).out, expected);
 }
 
 } // namespace

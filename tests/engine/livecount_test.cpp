@@ -61,12 +61,14 @@ std::string repeated(std::string_view piece, std::size_t size) {
 // and whole words, checked against full counts.
 class Checked {
 public:
-  explicit Checked(const std::vector<std::string>& words) {
+  explicit Checked(const std::vector<std::string>& words,
+                   engine::Encoding encoding = engine::Encoding::windows1252)
+      : encoding_(encoding), cw_(encoding) {
     for (const std::string& w : words)
       for (bool mc : {false, true})
         for (bool ww : {false, true})
           cases_.push_back({w, mc, ww});
-    counters_.resize(cases_.size());
+    counters_.assign(cases_.size(), engine::LiveCounter(encoding));
   }
 
   // Every live count of text must equal the full count of the whole text; edited: the counters
@@ -79,12 +81,14 @@ public:
     const std::string shown =
         whole.size() <= 200 ? whole : std::to_string(whole.size()) + " characters";
     const auto got = cw_.charswords(pieces, text.serial(), edit);
-    ASSERT_EQ(got.chars, engine::countchars(whole)) << "step " << step << " text [" << shown << "]";
-    ASSERT_EQ(got.words, engine::countwords(whole)) << "step " << step << " text [" << shown << "]";
+    ASSERT_EQ(got.chars, engine::countchars(whole, encoding_))
+        << "step " << step << " text [" << shown << "]";
+    ASSERT_EQ(got.words, engine::countwords(whole, encoding_))
+        << "step " << step << " text [" << shown << "]";
     for (std::size_t i = 0; i < cases_.size(); ++i) {
       const WordCase& c = cases_[i];
       ASSERT_EQ(counters_[i].word(pieces, text.serial(), edit, c.word, c.matchcase, c.wholewords),
-                engine::countword(whole, c.word, c.matchcase, c.wholewords))
+                engine::countword(whole, c.word, c.matchcase, c.wholewords, encoding_))
           << "step " << step << " word [" << c.word << "] matchcase " << c.matchcase
           << " wholewords " << c.wholewords << " text [" << shown << "] last edit at " << last.pos
           << " removed " << last.removed.size() << " [" << last.removed.substr(0, 40) << "] added "
@@ -93,6 +97,7 @@ public:
   }
 
 private:
+  engine::Encoding encoding_;
   std::vector<WordCase> cases_;
   engine::LiveCounter cw_;
   std::vector<engine::LiveCounter> counters_;
@@ -100,12 +105,13 @@ private:
 
 // Runs random edits (insertions, deletions, replacements, anywhere, at the ends in particular)
 // and checks after each that every live count equals the full count of the whole text.
-void runedits(const Alphabet& alphabet, unsigned seed, int steps) {
+void runedits(const Alphabet& alphabet, unsigned seed, int steps,
+              engine::Encoding encoding = engine::Encoding::windows1252) {
   std::mt19937 rng(seed);
   auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
 
   GapText text(randomtext(rng, alphabet.chars, below(120)));
-  Checked counts(alphabet.words);
+  Checked counts(alphabet.words, encoding);
   for (int step = 0; step <= steps; ++step) {
     if (step > 0) {
       const std::size_t n = text.size();
@@ -140,6 +146,26 @@ TEST(LiveCount, RandomEditsMatchFullCounts) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
       SCOPED_TRACE(seed);
       runedits(alphabet, seed, 400);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// UTF-8 text edited a byte or a few at a time: lead bytes typed before continuation bytes,
+// one byte of a sequence deleted, characters split and joined, the section and degree signs
+// made and unmade, and odd bytes everywhere.
+TEST(LiveCount, Utf8EditsSplittingAndJoiningCharactersMatchFullCounts) {
+  const std::vector<Alphabet> utf8 = {
+      {"bytes of sequences",
+       "a \xC3\xA9\xA7\xC2\xB0\xE6\x97\xA5\xF0\x9F\x98\x80-'\r\n",
+       {"\xC3\xA9", "a", "\xA7", "\xC2\xA7", "a\xC2", "\xF0\x9F\x98\x80"}},
+      {"dense", "\xC3\xA9\xC3\xA9" "a", {"\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xA9\xC3"}},
+  };
+  for (const Alphabet& alphabet : utf8) {
+    SCOPED_TRACE(alphabet.name);
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(seed);
+      runedits(alphabet, seed, 400, engine::Encoding::utf8);
       if (HasFatalFailure()) return;
     }
   }

@@ -8,6 +8,7 @@
 #include "engine/replace.h"
 #include "levels.h"
 #include "reference.h"
+#include "reference8.h"
 #include "streamed.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,66 @@ TEST_P(PageEdge, MatchesRightAtTheEnds) {
       if (HasFatalFailure()) return;
       checkplacements("b" + text, a, b, to);
       if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// UTF-8 text against the pages: sequences cut by the end of the text or beginning before it
+// (a text that starts with continuation bytes, ends with a lead), 4-byte characters, the
+// section sign, odd bytes; the gap cut inside characters too.
+std::string randomutf8(std::mt19937& rng, std::size_t length) {
+  static const std::string kPieces[] = {
+      "a",    " ",       "-", "\r\n", "\xC3\xA9", "\xC2\xA7", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+      "\xA7", "\xE2\x82"};
+  std::string text;
+  while (text.size() < length + 4)
+    text += kPieces[rng() % std::size(kPieces)];
+  return text.substr(rng() % 4, length); // may begin and end inside a character
+}
+
+const std::vector<std::string> kWords8 = {"a", "\xC3\xA9", "\xA7", "a \xE6\x97\xA5",
+                                          "\xF0\x9F\x98\x80-"};
+
+TEST_P(PageEdge, Utf8StaysInsideTheText) {
+  constexpr engine::Encoding kUtf8 = engine::Encoding::utf8;
+  GuardedPages a(kLongest), b(kLongest);
+  std::mt19937 rng(12);
+  for (std::size_t n : lengths()) {
+    SCOPED_TRACE("length " + std::to_string(n));
+    const std::string text = randomutf8(rng, n);
+    const std::uint64_t chars = ref8::countchars(text), words = ref8::countwords(text);
+    for (bool end : {true, false}) {
+      const std::string_view placed = end ? a.atend(text) : a.atstart(text);
+      ASSERT_EQ(engine::countchars(placed, kUtf8), chars);
+      ASSERT_EQ(engine::countwords(placed, kUtf8), words);
+      ASSERT_EQ(engine::decideencoding(placed), engine::decideencoding(text));
+      for (const std::string& word : kWords8) {
+        for (bool whole : {true, false})
+          ASSERT_EQ(engine::countword(placed, word, false, whole, kUtf8),
+                    ref8::countword(text, word, false, whole))
+              << testing::PrintToString(word) << whole;
+        ASSERT_EQ(engine::replaceseq(placed, word, "<>", true, kUtf8),
+                  ref8::replaceseq(text, word, "<>", true));
+      }
+    }
+    for (std::size_t cut : {std::size_t{0}, n / 2, n / 2 + 1, n - n / 8}) {
+      cut = std::min(cut, n);
+      const std::string_view head = a.atend(std::string_view(text).substr(0, cut));
+      const std::string_view tail = b.atstart(std::string_view(text).substr(cut));
+      const std::string_view pieces[] = {head, tail};
+      engine::LiveCounter live(kUtf8);
+      const engine::CharsWords cw = live.charswords({head, tail}, 1, nullptr);
+      ASSERT_EQ(cw.chars, chars) << cut;
+      ASSERT_EQ(cw.words, words) << cut;
+      for (const std::string& word : kWords8) {
+        const enginetest::Streamed fed = enginetest::stream(pieces, word, "#", true, false, kUtf8);
+        ASSERT_EQ(fed.chars, chars) << cut;
+        ASSERT_EQ(fed.occurrences, ref8::countword(text, word, true, false)) << cut;
+        ASSERT_EQ(fed.replaced, ref8::replaceseq(text, word, "#", true)) << cut;
+        ASSERT_EQ(live.word({head, tail}, 1, nullptr, word, false, true),
+                  ref8::countword(text, word, false, true))
+            << cut;
+      }
     }
   }
 }

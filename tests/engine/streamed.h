@@ -21,10 +21,10 @@ struct Streamed {
 // pieces: any range of std::string_view.
 template <class Pieces>
 Streamed stream(const Pieces& pieces, std::string_view word, std::string_view to, bool matchcase,
-                bool wholewords) {
-  engine::CharWordCounter counter;
-  engine::WordOccurrenceCounter occurrences(word, matchcase, wholewords);
-  engine::SequenceReplacer replacer(word, to, matchcase);
+                bool wholewords, engine::Encoding encoding = engine::Encoding::windows1252) {
+  engine::CharWordCounter counter(encoding);
+  engine::WordOccurrenceCounter occurrences(word, matchcase, wholewords, encoding);
+  engine::SequenceReplacer replacer(word, to, matchcase, encoding);
   Streamed result;
   for (std::string_view piece : pieces) {
     counter.feed(piece);

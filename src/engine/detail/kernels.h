@@ -81,6 +81,36 @@ constexpr bool nibblesexact() {
 }
 static_assert(nibblesexact(), "nibble tables must reproduce the class table");
 
+// Nibble tables that find the bytes that make UTF-8 validation harder: C0 and C1 (never a
+// lead), E0, ED, F0 and F4 (leads that take only some continuation bytes next), F5 to FF
+// (never a lead). lo[l] & hi[h] is nonzero exactly for those.
+constexpr NibbleTables makespecial() {
+  NibbleTables t;
+  t.hi[0xC] = 1;
+  t.hi[0xE] = 2 | 4;
+  t.hi[0xF] = 8 | 16 | 32;
+  t.lo[0x0] = 1 | 2 | 8;
+  t.lo[0x1] = 1;
+  t.lo[0xD] = 4;
+  t.lo[0x4] = 16;
+  for (int l = 5; l < 16; ++l)
+    t.lo[static_cast<std::size_t>(l)] |= 32;
+  return t;
+}
+inline constexpr NibbleTables kSpecial = makespecial();
+
+constexpr bool specialexact() {
+  for (int c = 0; c < 256; ++c) {
+    const bool hit = (kSpecial.lo[static_cast<std::size_t>(c & 15)] &
+                      kSpecial.hi[static_cast<std::size_t>(c >> 4)]) != 0;
+    const bool want =
+        c == 0xC0 || c == 0xC1 || c == 0xE0 || c == 0xED || c == 0xF0 || c == 0xF4 || c >= 0xF5;
+    if (hit != want) return false;
+  }
+  return true;
+}
+static_assert(specialexact(), "the special-byte tables must find exactly those bytes");
+
 // Word-count state carried from one piece of text to the next.
 struct CharWordState {
   std::uint64_t crlf = 0;   // CR and LF seen
@@ -89,6 +119,16 @@ struct CharWordState {
   bool sep1 = true;         // the previous character is a separator, or there is none
   bool sep2 = true;         // the same for the character before that
   bool glue1 = false;       // the previous character is glue
+  // UTF-8 only: bytes that continue a well-formed sequence (each character counts once, at
+  // its first byte).
+  std::uint64_t conts = 0;
+};
+
+// What a UTF-8 validation finds in a text: its well-formed multi-byte sequences and its odd
+// bytes.
+struct Utf8Tally {
+  std::uint64_t sequences = 0;
+  std::uint64_t odd = 0;
 };
 
 // A word prepared for searching: folded when matching without case, with the two byte values
@@ -112,6 +152,12 @@ struct ScanState {
 struct Kernels {
   void (*charword)(const unsigned char* p, std::size_t n, CharWordState& state);
   std::uint64_t (*crlf)(const unsigned char* p, std::size_t n);
+  // charword over UTF-8 text: p[0, n) begins at a character and ends at the text's end or
+  // after a character that the bytes after it cannot change (see detail::undecided).
+  void (*charword8)(const unsigned char* p, std::size_t n, CharWordState& state);
+  Utf8Tally (*tally8)(const unsigned char* p, std::size_t n);
+  // Characters other than CR and LF in a whole UTF-8 text.
+  std::uint64_t (*chars8)(const unsigned char* p, std::size_t n);
   // Compares every start s with s + m <= n (absolute position base + s) that the scan reaches.
   void (*scan)(const unsigned char* p, std::size_t n, const Needle& word, std::uint64_t base,
                ScanState& state);
@@ -123,6 +169,11 @@ struct Kernels {
   // beyond n; returns the number of characters consumed (at least n - m + 1 when n >= m).
   std::size_t (*replace)(const unsigned char* p, std::size_t n, const Needle& from,
                          std::string_view to, std::string& out);
+  // The UTF-8 scans behind detail::scan8 and detail::whole8 (see detail/utf8.h).
+  void (*scan8)(const unsigned char* p, std::size_t n, std::size_t from, std::size_t to,
+                const Needle& word, std::uint64_t base, ScanState& state);
+  std::uint64_t (*whole8)(const unsigned char* p, std::size_t n, std::size_t from, std::size_t to,
+                          const Needle& word, bool hassep, bool textstart, bool textend);
 };
 
 enum class Level { portable = 0, ssse3 = 1, avx2 = 2 };

@@ -252,7 +252,7 @@ int runconvert(const cli::Options& options, cli::Output& output) {
   }
   converted.clear();
   replacer.finish(converted);
-  if (!sink.put(converted) || !sink.finish()) return reportoutput(output);
+  if (!sink.put(converted) || !sink.finish(source.oddtail())) return reportoutput(output);
   return finishoutput(output, kExitOk);
 }
 

@@ -109,11 +109,11 @@ bool TextSink::put(std::string_view text) {
   return output_.put(encoded_);
 }
 
-bool TextSink::finish() {
+bool TextSink::finish(bool oddtail) {
   if (!put("")) return false;
   if (!encoder_) return true;
   encoded_.clear();
-  encoder_->finish(encoded_);
+  encoder_->finish(encoded_, oddtail);
   return output_.put(encoded_);
 }
 

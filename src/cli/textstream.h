@@ -26,6 +26,8 @@ public:
   engine::Encoding textencoding() const { return engine::textencoding(encoding_); }
   // The next piece of text; empty at the end and after a failure (input.error() tells).
   std::string_view next();
+  // At the end: a UTF-16 input had an odd length (its last byte is in the text alone).
+  bool oddtail() const { return decoder_ && decoder_->oddtail(); }
 
 private:
   bool raw(std::string_view& piece);
@@ -46,7 +48,8 @@ class TextSink {
 public:
   TextSink(Output& output, engine::FileEncoding encoding);
   bool put(std::string_view text);
-  bool finish();
+  // oddtail: the input's TextSource::oddtail(), so that its last byte goes back alone.
+  bool finish(bool oddtail = false);
 
 private:
   Output& output_;

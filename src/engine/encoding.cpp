@@ -104,14 +104,19 @@ std::string textof(std::string_view bytes, FileEncoding encoding) {
   return std::string(body);
 }
 
-std::string fromtext(std::string_view text, FileEncoding encoding) {
+bool oddutf16tail(std::string_view bytes, FileEncoding encoding) {
+  return (encoding == FileEncoding::utf16le || encoding == FileEncoding::utf16be) &&
+         bytes.size() >= bomlength(encoding) && (bytes.size() - bomlength(encoding)) % 2 == 1;
+}
+
+std::string fromtext(std::string_view text, FileEncoding encoding, bool oddtail) {
   switch (encoding) {
   case FileEncoding::utf8bom:
     return std::string(kUtf8Bom) + std::string(text);
   case FileEncoding::utf16le:
-    return "\xFF\xFE" + utf8toutf16(text, false);
+    return "\xFF\xFE" + utf8toutf16(text, false, oddtail);
   case FileEncoding::utf16be:
-    return "\xFE\xFF" + utf8toutf16(text, true);
+    return "\xFE\xFF" + utf8toutf16(text, true, oddtail);
   default:
     return std::string(text);
   }
@@ -142,8 +147,11 @@ std::string utf16toutf8(std::string_view bytes, bool bigendian) {
   return out;
 }
 
-// atend: text ends the file, so that a last single odd byte is the odd-length file's last byte.
-static void appendutf16(std::string_view text, bool bigendian, bool atend, std::string& out) {
+// atend: text ends the file, so that a last single odd byte is the odd-length file's last byte;
+// oddtail: the file had an odd length, so its last single byte is that byte even when it is
+// ASCII (which would otherwise be a unit of its own).
+static void appendutf16(std::string_view text, bool bigendian, bool atend, bool oddtail,
+                        std::string& out) {
   const auto* p = detail::bytes(text);
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -156,7 +164,7 @@ static void appendutf16(std::string_view text, bool bigendian, bool atend, std::
       i += 3;
       continue;
     }
-    if (atend && len == 1 && p[i] >= 0x80 && i + 1 == n) {
+    if (atend && len == 1 && (p[i] >= 0x80 || oddtail) && i + 1 == n) {
       out.push_back(static_cast<char>(p[i])); // the last single byte of an odd-length file
       break;
     }
@@ -171,10 +179,10 @@ static void appendutf16(std::string_view text, bool bigendian, bool atend, std::
   }
 }
 
-std::string utf8toutf16(std::string_view text, bool bigendian) {
+std::string utf8toutf16(std::string_view text, bool bigendian, bool oddtail) {
   std::string out;
   out.reserve(text.size() * 2);
-  appendutf16(text, bigendian, true, out);
+  appendutf16(text, bigendian, true, oddtail, out);
   return out;
 }
 
@@ -193,6 +201,7 @@ void Utf16Decoder::feed(std::string_view bytes, std::string& out) {
 }
 
 void Utf16Decoder::finish(std::string& out) {
+  oddtail_ = pending_.size() % 2 == 1;
   out += utf16toutf8(pending_, bigendian_);
   pending_.clear();
 }
@@ -200,7 +209,7 @@ void Utf16Decoder::finish(std::string& out) {
 void Utf16Encoder::feed(std::string_view text, std::string& out) {
   pending_.append(text);
   // A character, or the three-byte form of a surrogate, may go on in the next piece: the
-  // bytes from a lead byte among the last four wait. So does a last byte that may be the
+  // bytes from a lead byte among the last four wait. So does the last byte, which may be the
   // file's odd last byte.
   std::size_t k = pending_.size();
   for (std::size_t back = 1; back <= 4 && back <= pending_.size(); ++back) {
@@ -211,13 +220,13 @@ void Utf16Encoder::feed(std::string_view text, std::string& out) {
     }
     if (!detail::iscontinuation(c)) break;
   }
-  if (k == pending_.size() && k > 0 && static_cast<unsigned char>(pending_[k - 1]) >= 0x80) --k;
-  appendutf16(std::string_view(pending_).substr(0, k), bigendian_, false, out);
+  if (k == pending_.size() && k > 0) --k;
+  appendutf16(std::string_view(pending_).substr(0, k), bigendian_, false, false, out);
   pending_.erase(0, k);
 }
 
-void Utf16Encoder::finish(std::string& out) {
-  appendutf16(pending_, bigendian_, true, out);
+void Utf16Encoder::finish(std::string& out, bool oddtail) {
+  appendutf16(pending_, bigendian_, true, oddtail, out);
   pending_.clear();
 }
 

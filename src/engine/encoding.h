@@ -48,16 +48,22 @@ public:
   explicit Utf16Decoder(bool bigendian) : bigendian_(bigendian) {}
   void feed(std::string_view bytes, std::string& out);
   void finish(std::string& out);
+  // After finish(): the input had an odd length, so the text's last byte is the input's last
+  // byte as it was, not a unit. An encoder needs to know it to give that byte back alone.
+  bool oddtail() const { return oddtail_; }
 
 private:
   bool bigendian_;
+  bool oddtail_ = false;
   std::string pending_;
 };
 class Utf16Encoder {
 public:
   explicit Utf16Encoder(bool bigendian) : bigendian_(bigendian) {}
   void feed(std::string_view text, std::string& out);
-  void finish(std::string& out);
+  // oddtail: the text's last byte, if it is a single byte, goes out alone, as the last byte
+  // of an odd-length input (Utf16Decoder::oddtail()).
+  void finish(std::string& out, bool oddtail = false);
 
 private:
   bool bigendian_;
@@ -74,14 +80,17 @@ inline Encoding textencoding(FileEncoding encoding) {
 
 // The text to count: the bytes without their mark, UTF-16 converted to UTF-8. A UTF-16 unit
 // that is an unpaired surrogate is written as its three-byte form, which is odd bytes in
-// UTF-8, and a last single byte stays as it is; fromtext() gives both back.
+// UTF-8, and the last byte of an odd-length UTF-16 text stays as it is; fromtext() gives both
+// back when told that the bytes had an odd length (oddutf16tail()).
 std::string textof(std::string_view bytes, FileEncoding encoding);
+// Whether textof() kept a last single byte of these UTF-16 bytes.
+bool oddutf16tail(std::string_view bytes, FileEncoding encoding);
 // The bytes of a text in the file's encoding, mark included: the inverse of textof().
-std::string fromtext(std::string_view text, FileEncoding encoding);
+std::string fromtext(std::string_view text, FileEncoding encoding, bool oddtail = false);
 
 // UTF-16 (without mark) to UTF-8 and back, as textof() and fromtext() convert it.
 std::string utf16toutf8(std::string_view bytes, bool bigendian);
-std::string utf8toutf16(std::string_view text, bool bigendian);
+std::string utf8toutf16(std::string_view text, bool bigendian, bool oddtail = false);
 
 // Windows-1252 to UTF-8: every byte becomes one character (the five bytes the code page
 // leaves undefined become U+0081, U+008D, U+008F, U+0090 and U+009D).

@@ -588,6 +588,15 @@ TEST_F(CliTest, ConvertsInTheInputsEncoding) {
               "caf\x80, th\x80"); // the euro sign is 0x80 in Windows-1252
     EXPECT_EQ(run({"convert", "--from", "\xE6\x97\xA5", "--to", "x", c.string()}).out,
               "caf\xE9, th\xE9");
+    // An odd-length UTF-16 file that nothing matches in comes back byte for byte.
+    for (const auto encoding : {engine::FileEncoding::utf16le, engine::FileEncoding::utf16be}) {
+      const std::string odd = engine::fromtext(utf8, encoding) + "A";
+      const fs::path o = file("odd.txt", odd);
+      EXPECT_EQ(run({"convert", "--from", "q", "--to", "x", "--encoding", "auto", o.string()},
+                    RunOptions().chunked(chunk))
+                    .out,
+                odd);
+    }
   }
   const fs::path c = dir_ / "cp1252.txt";
   const Result refused = run({"convert", "--from", "a", "--to", "\xE6\x97\xA5", c.string()});

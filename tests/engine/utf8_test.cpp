@@ -302,6 +302,22 @@ TEST(Utf16, ConvertsBothWaysKeepingUnpairedSurrogates) {
   EXPECT_EQ(be, engine::fromtext(text, FileEncoding::utf16be));
 }
 
+// An odd-length UTF-16 file's last byte is the file's, whatever its value: an ASCII one must
+// not come back as a unit (the byte and a NUL).
+TEST(Utf16, OddLastByteComesBackAlone) {
+  using engine::FileEncoding;
+  for (const FileEncoding encoding : {FileEncoding::utf16le, FileEncoding::utf16be}) {
+    for (const char last : {'\0', 'A', '\r', '\x80', '\xC3', '\xFF'}) {
+      std::string bytes = engine::fromtext("hi", encoding);
+      bytes.push_back(last);
+      ASSERT_TRUE(engine::oddutf16tail(bytes, encoding));
+      const std::string text = engine::textof(bytes, encoding);
+      EXPECT_EQ(3u, engine::countchars(text, kUtf8) + (last == '\r')) << int(last);
+      EXPECT_EQ(bytes, engine::fromtext(text, encoding, true)) << int(last);
+    }
+  }
+}
+
 // The decision and the UTF-16 conversions fed in pieces give what they give on the whole, and
 // the decision counts what the reference decodes.
 TEST_P(Utf8Test, DecisionAndUtf16InPieces) {
@@ -335,8 +351,11 @@ TEST_P(Utf8Test, DecisionAndUtf16InPieces) {
       ASSERT_EQ(engine::utf16toutf8(text, be), decoded) << shown(text);
       for (const std::string_view piece : randompieces(rng, decoded))
         encoder.feed(piece, encoded);
-      encoder.finish(encoded);
-      ASSERT_EQ(engine::utf8toutf16(decoded, be), encoded) << shown(decoded);
+      ASSERT_EQ(text.size() % 2 == 1, decoder.oddtail());
+      encoder.finish(encoded, decoder.oddtail());
+      ASSERT_EQ(engine::utf8toutf16(decoded, be, decoder.oddtail()), encoded) << shown(decoded);
+      // Any bytes read as UTF-16 come back as they were, an odd last byte included.
+      ASSERT_EQ(text, encoded) << shown(text);
       // And the random UTF-8 text itself, 4-byte characters cut anywhere.
       engine::Utf16Encoder direct(be);
       std::string direct16;

@@ -126,7 +126,7 @@ public:
   void updateselcount();
   void updateftlabels();
 
-  // --- Options: the settings file, the Convert command, the option dialogs ---
+  // --- Options: the settings file and the option dialogs ---
 
   // --- Files: the recent-file histories, opening and saving, the work folder ---
   TMYcustomhistory* openH;
@@ -195,9 +195,11 @@ public slots:
   void Memo2KeyUp();
   void Memo3KeyUp();
 
-  // Options (lexitallyU_options.cpp)
+  // Convert (lexitallyU_convert.cpp)
   void ConvertMIClick();
   void convertallBClick();
+
+  // Options (lexitallyU_options.cpp)
   void cntoptionsMIClick();
   void ConvertoptionsMIClick();
 
@@ -290,6 +292,8 @@ private:
 
   // Options
   bool savesettings();
+
+  // Convert
   std::string convertbuffer_; // the Convert command's output, reused
 
   // Files

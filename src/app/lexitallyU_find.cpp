@@ -96,20 +96,10 @@ void TmainF::RD1Replace() {
 // One edit of the panel, which Undo edit takes back; a text without an occurrence stays as it
 // is, with no change and no undo step.
 void TmainF::replaceall() {
-  platform::TMemo* memo = actmemo;
   const std::optional<std::string> from = platform::searchtext(RD1->FindText());
-  if (!from || from->empty()) return;
-  const bool matchcase = RD1->Options() & frMatchCase;
-  const engine::SplitText text = memo->pieces();
-  // Looking first costs a read up to the first occurrence and spares a copy of a text that
-  // holds none.
-  if (engine::findnext(text, 0, *from, matchcase) == engine::kNotFound) return;
-  const std::string to = platform::paneltext(RD1->ReplaceText());
-  engine::SequenceReplacer replacer(*from, to, matchcase);
-  std::string result;
-  result.reserve(to.size() <= from->size() ? text.size() : text.size() + text.size() / 8);
-  replacer.feed(text.head, result);
-  replacer.feed(text.tail, result);
-  replacer.finish(result);
-  memo->setText(result);
+  if (!from) return;
+  const std::optional<std::string> result =
+      engine::replaceall(actmemo->pieces(), *from, platform::paneltext(RD1->ReplaceText()),
+                         RD1->Options() & frMatchCase);
+  if (result) actmemo->setText(*result);
 }

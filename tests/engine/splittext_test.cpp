@@ -1,0 +1,63 @@
+// The operations the window runs over a panel's text as it lies, in the two pieces of its gap
+// buffer: each gives what it gives on the whole text, wherever the cut falls.
+#include "engine/counting.h"
+#include "engine/join.h"
+#include "engine/replace.h"
+#include "gaptext.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using enginetest::everycut;
+
+std::string show(const engine::SplitText& cut) {
+  std::string shown(cut.head);
+  shown += " | ";
+  shown += cut.tail;
+  return shown;
+}
+
+TEST(SplitText, ReplaceAllGivesThePanelsNewTextOrNothingWithoutAnOccurrence) {
+  const struct {
+    std::string text, from, to;
+    bool matchcase;
+    std::optional<std::string> result; // nothing: the panel stays as it is
+  } cases[] = {
+      {"a,b,c", ",", ";", true, "a;b;c"},
+      {"a, b, c", ", ", "", true, "abc"},
+      {"a b", " ", "\r\n", true, "a\r\nb"},
+      {"x\r\ny\r\n", "\r\n", " | ", true, "x | y | "},
+      // Left to right, not overlapping.
+      {"aaaa", "aa", "b", true, "bb"},
+      {"aaa", "aa", "b", true, "ba"},
+      // Case: only A-Z fold, and the text outside a match keeps its case.
+      {"Abc aBC abc", "ABC", "x", false, "x x x"},
+      {"Abc aBC abc", "ABC", "x", true, std::nullopt},
+      {"\xC9t\xE9", "\xE9", "e", false, "\xC9te"},
+      // Growing and shrinking texts, and a To that holds From.
+      {"ab", "b", "bbbbbbbb", true, "abbbbbbbb"},
+      {"abab", "ab", "abab", true, "abababab"},
+      // Nothing to replace: no occurrence, a From longer than the text, an empty From.
+      {"a,b,c", ";", ",", true, std::nullopt},
+      {"ab", "abc", "x", true, std::nullopt},
+      {"abc", "", "x", true, std::nullopt},
+      {"", "a", "b", true, std::nullopt},
+      // Every byte is a character, code 0 and code 1 included.
+      {std::string("a\0b\x01", 4), std::string("\0", 1), "-", true, std::string("a-b\x01")},
+  };
+  for (const auto& c : cases) {
+    for (const engine::SplitText& cut : everycut(c.text)) {
+      EXPECT_EQ(engine::replaceall(cut, c.from, c.to, c.matchcase), c.result)
+          << show(cut) << " '" << c.from << "' -> '" << c.to << "'";
+      std::string out = "left over";
+      engine::replaceseq(cut, c.from, c.to, c.matchcase, out);
+      EXPECT_EQ(out, c.result.value_or(c.text)) << show(cut);
+    }
+  }
+}
+
+} // namespace

@@ -60,4 +60,18 @@ TEST(SplitText, ReplaceAllGivesThePanelsNewTextOrNothingWithoutAnOccurrence) {
   }
 }
 
+TEST(SplitText, LastCharsReadTheEndWhereverItLies) {
+  const struct {
+    std::string text;
+    std::size_t n;
+    std::string last;
+  } cases[] = {
+      {"one\r\n", 2, "\r\n"}, {"one", 2, "ne"},  {"x", 2, "x"},     {"", 2, ""},
+      {"abc", 0, ""},         {"abc", 3, "abc"}, {"abc", 9, "abc"}, {"ab\r", 1, "\r"},
+  };
+  for (const auto& c : cases)
+    for (const engine::SplitText& cut : everycut(c.text))
+      EXPECT_EQ(cut.lastchars(c.n), c.last) << show(cut) << " n " << c.n;
+}
+
 } // namespace

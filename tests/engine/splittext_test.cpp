@@ -74,4 +74,34 @@ TEST(SplitText, LastCharsReadTheEndWhereverItLies) {
       EXPECT_EQ(cut.lastchars(c.n), c.last) << show(cut) << " n " << c.n;
 }
 
+// The counts of the Count command, and the join's source, read in two pieces.
+TEST(SplitText, CountsAndJoinsReadBothPiecesAsOneText) {
+  const std::string texts[] = {
+      "",
+      "one two  three",
+      "it's a well-known - 'fact'\r\nsecond line\r\n",
+      "aaaa aa a",
+      "ab\xA0"
+      "cd\te\x85",
+  };
+  const struct {
+    std::string word;
+    bool matchcase, wholewords;
+  } words[] = {{"a", true, false},    {"aa", false, false}, {"aa", true, true},
+               {"LINE", false, true}, {"'", true, false},   {"", true, false}};
+  for (const std::string& text : texts) {
+    for (const engine::SplitText& cut : everycut(text)) {
+      EXPECT_EQ(engine::countchars(cut), engine::countchars(text)) << show(cut);
+      EXPECT_EQ(engine::countwords(cut), engine::countwords(text)) << show(cut);
+      for (const auto& w : words)
+        EXPECT_EQ(engine::countword(cut, w.word, w.matchcase, w.wholewords),
+                  engine::countword(text, w.word, w.matchcase, w.wholewords))
+            << show(cut) << " word '" << w.word << "'";
+      for (const std::string destination : {"", "x", "x\r\n"})
+        EXPECT_EQ(engine::jointail(destination, cut), engine::jointail(destination, text))
+            << show(cut);
+    }
+  }
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: three text panels, the counter strip, the main menu and the status line.
-#include "platform/anchors.h"
 #include "engine/livecount.h"
+#include "platform/anchors.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -25,7 +25,7 @@ namespace platform {
 class TMemo;
 class TFindDialog;
 class TReplaceDialog;
-}
+} // namespace platform
 
 class TmainF : public QMainWindow {
   Q_OBJECT
@@ -294,6 +294,11 @@ private:
   bool savesettings();
 
   // Convert
+  // The four sequences of the settings' conversion pairs, decoded by updateftlabels.
+  struct ConvertPairs {
+    std::string f12, t12, f13, t13;
+  };
+  ConvertPairs pairs_;
   std::string convertbuffer_; // the Convert command's output, reused
 
   // Files

@@ -6,8 +6,8 @@
 #include "engine/pairs.h"
 #include "engine/replace.h"
 #include "platform/application.h"
-#include "platform/cp1252.h"
 #include "platform/memo.h"
+#include "platform/cp1252.h"
 #include "platform/shellutil.h"
 #include "settings/settings.h"
 
@@ -34,34 +34,35 @@ private:
   bool ending_ = false;
 };
 
-std::string ftcaption(const std::string& from, const std::string& to,
-                      engine::PairErrorSink& errors) {
+std::string decoded(std::string_view stored, engine::PairErrorSink& errors) {
   std::string chars;
-  engine::decodepair(from, chars, errors);
-  std::string caption = "From: " + engine::describechars(chars);
-  chars.clear();
-  engine::decodepair(to, chars, errors);
-  return caption + " to: " + engine::describechars(chars);
+  engine::decodepair(stored, chars, errors);
+  return chars;
+}
+
+std::string ftcaption(std::string_view from, std::string_view to) {
+  return "From: " + engine::describechars(from) + " to: " + engine::describechars(to);
 }
 
 // One destination panel of the Convert command: panel 1's text with From replaced by To,
 // matching case. The buffer is reused: fresh memory costs more than the replacement.
-void convertinto(platform::TMemo* dest, const std::string& text, const std::string& fromstored,
-                 const std::string& tostored, std::string& buffer, engine::PairErrorSink& errors) {
-  std::string to, from;
-  engine::decodepair(tostored, to, errors);
-  engine::decodepair(fromstored, from, errors);
+void convertinto(platform::TMemo* dest, engine::SplitText text, std::string_view from,
+                 std::string_view to, std::string& buffer) {
   engine::replaceseq(text, from, to, true, buffer);
   dest->setText(buffer);
 }
 
 } // namespace
 
+// The pairs are decoded here, when they change (start-up, Save in the Convert options), and
+// only read by the command; a damaged stored pair ends the program at start-up.
 void TmainF::updateftlabels() {
   TPairErrors errors;
-  ft12L->setText(platform::fromcp1252(ftcaption(settings.f12, settings.t12, errors)));
+  pairs_ = {decoded(settings.f12, errors), decoded(settings.t12, errors),
+            decoded(settings.f13, errors), decoded(settings.t13, errors)};
+  ft12L->setText(platform::fromcp1252(ftcaption(pairs_.f12, pairs_.t12)));
   ft12L->adjustSize();
-  ft13L->setText(platform::fromcp1252(ftcaption(settings.f13, settings.t13, errors)));
+  ft13L->setText(platform::fromcp1252(ftcaption(pairs_.f13, pairs_.t13)));
   ft13L->adjustSize();
 }
 
@@ -75,8 +76,7 @@ void TmainF::convertallBClick() {
     return;
   }
   stb1->setstatus(QStringLiteral("Converting..."));
-  TPairErrors errors;
-  convertinto(Memo2, Memo1->text(), settings.f12, settings.t12, convertbuffer_, errors);
-  convertinto(Memo3, Memo1->text(), settings.f13, settings.t13, convertbuffer_, errors);
+  convertinto(Memo2, Memo1->pieces(), pairs_.f12, pairs_.t12, convertbuffer_);
+  convertinto(Memo3, Memo1->pieces(), pairs_.f13, pairs_.t13, convertbuffer_);
   stb1->setstatus(QStringLiteral("End converting"));
 }

@@ -23,6 +23,7 @@ protected:
     settings.t12 = p.t12;
     settings.f13 = p.f13;
     settings.t13 = p.t13;
+    w->updateftlabels(); // as Save in the Convert options applies them
   }
 };
 

@@ -50,6 +50,9 @@ void convertinto(platform::TMemo* dest, engine::SplitText text, std::string_view
                  std::string_view to, std::string& buffer) {
   engine::replaceseq(text, from, to, true, buffer);
   dest->setText(buffer);
+  // The panel is emptied and filled again: its caret, selection and view start over, also
+  // when it already held this text (which it takes as no change and no undo step).
+  dest->setselstart(0);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "engine/replace.h"
 #include "platform/application.h"
 #include "platform/memo.h"
-#include "platform/cp1252.h"
+#include "platform/paneltext.h"
 #include "platform/shellutil.h"
 #include "settings/settings.h"
 
@@ -27,7 +27,7 @@ public:
   ~TPairErrors() override {
     if (ending_) platform::requestexit();
   }
-  void report(std::string_view message) override { errormsg(platform::fromcp1252(message)); }
+  void report(std::string_view message) override { errormsg(platform::toqt(message)); }
   void requesttermination() override { ending_ = true; }
 
 private:
@@ -63,9 +63,9 @@ void TmainF::updateftlabels() {
   TPairErrors errors;
   pairs_ = {decoded(settings.f12, errors), decoded(settings.t12, errors),
             decoded(settings.f13, errors), decoded(settings.t13, errors)};
-  ft12L->setText(platform::fromcp1252(ftcaption(pairs_.f12, pairs_.t12)));
+  ft12L->setText(platform::toqt(ftcaption(pairs_.f12, pairs_.t12)));
   ft12L->adjustSize();
-  ft13L->setText(platform::fromcp1252(ftcaption(pairs_.f13, pairs_.t13)));
+  ft13L->setText(platform::toqt(ftcaption(pairs_.f13, pairs_.t13)));
   ft13L->adjustSize();
 }
 

@@ -4,7 +4,7 @@
 
 #include "MyStatusBar.h"
 #include "engine/counting.h"
-#include "platform/cp1252.h"
+#include "platform/paneltext.h"
 #include "platform/memo.h"
 #include "platform/shellutil.h"
 #include "settings/settings.h"
@@ -49,7 +49,7 @@ void TmainF::countcommand() {
     showmsg(QStringLiteral("Enter the word to count first"));
     tocountE->setText(QStringLiteral("<Enter here!>"));
   } else {
-    const std::string word = platform::tocp1252(tocountE->text());
+    const std::string word = platform::fromqt(tocountE->text());
     setcounter(sw1L,
                engine::countword(Memo1->pieces(), word, mcCB->isChecked(), wwCB->isChecked()));
   }
@@ -76,7 +76,7 @@ void TmainF::Memo1Change() {
 
 // The specific-word counter for panel 1 as it is; an empty word box gives 0.
 void TmainF::recountword() {
-  const std::string word = platform::tocp1252(tocountE->text());
+  const std::string word = platform::fromqt(tocountE->text());
   const std::uint64_t count = word.empty()
                                   ? 0
                                   : live_.word(Memo1->pieces(), Memo1->serial(), &Memo1->lastedit(),

@@ -3,7 +3,7 @@
 #include "engine/findnext.h"
 #include "engine/replace.h"
 #include "lexitallyU.h"
-#include "platform/cp1252.h"
+#include "platform/paneltext.h"
 #include "platform/finddialogs.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
@@ -85,7 +85,7 @@ void TmainF::RD1Replace() {
   const std::int64_t length = memo->sellength();
   if (length != 0 && (options & frReplace)) {
     const std::int64_t start = memo->selstart();
-    memo->replaceselection(platform::paneltext(RD1->ReplaceText()));
+    memo->replaceselection(platform::fromqtlines(RD1->ReplaceText()));
     memo->setFocus();
     memo->setselstart(start);
     memo->setsellength(length); // ends at the line's end rather than between CR and LF
@@ -99,7 +99,7 @@ void TmainF::replaceall() {
   const std::optional<std::string> from = platform::searchtext(RD1->FindText());
   if (!from) return;
   const std::optional<std::string> result =
-      engine::replaceall(actmemo->pieces(), *from, platform::paneltext(RD1->ReplaceText()),
+      engine::replaceall(actmemo->pieces(), *from, platform::fromqtlines(RD1->ReplaceText()),
                          RD1->Options() & frMatchCase);
   if (result) actmemo->setText(*result);
 }

@@ -1,7 +1,7 @@
 #include "convertU.h"
 
 #include "engine/pairs.h"
-#include "platform/cp1252.h"
+#include "platform/paneltext.h"
 #include "platform/guard.h"
 #include "settings/settings.h"
 #include "platform/shellutil.h"
@@ -42,7 +42,7 @@ void setbox(QLineEdit* box, const std::string& stored) {
     void requesttermination() override {}
   } ignore;
   engine::decodepair(stored, chars, ignore);
-  box->setText(platform::fromcp1252(chars));
+  box->setText(platform::toqt(chars));
 }
 
 } // namespace
@@ -97,11 +97,11 @@ TConvertF::~TConvertF() {
 }
 
 std::string TConvertF::boxchars(const QLineEdit* box) {
-  return platform::tocp1252(box->text());
+  return platform::fromqt(box->text());
 }
 
 void TConvertF::describebox(const QLineEdit* box, QLabel* label) {
-  label->setText(platform::fromcp1252(engine::describechars(boxchars(box))));
+  label->setText(platform::toqt(engine::describechars(boxchars(box))));
   label->adjustSize();
 }
 

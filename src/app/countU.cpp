@@ -1,7 +1,7 @@
 #include "countU.h"
 
 #include "helpfile.h"
-#include "platform/cp1252.h"
+#include "platform/paneltext.h"
 #include "platform/guard.h"
 #include "settings/settings.h"
 
@@ -93,7 +93,7 @@ void TCountF::FormShow() {
   mcCB->setChecked(settings.matchcase);
   wwCB->setChecked(settings.wholewords);
   tcCB->setChecked(settings.typecount);
-  deftocountE->setText(platform::fromcp1252(settings.deftocount));
+  deftocountE->setText(platform::toqt(settings.deftocount));
 }
 
 void TCountF::countwordsRBClick() {
@@ -109,7 +109,7 @@ void TCountF::savecountoptBClick() {
   settings.specificwords = countwordRB->isChecked();
   settings.matchcase = mcCB->isChecked();
   settings.wholewords = wwCB->isChecked();
-  settings.deftocount = platform::tocp1252(deftocountE->text());
+  settings.deftocount = platform::fromqt(deftocountE->text());
   settings.typecount = tcCB->isChecked();
   accept();
 }

@@ -2,7 +2,7 @@
 
 #include "MyStatusBar.h"
 #include "platform/application.h"
-#include "platform/cp1252.h"
+#include "platform/paneltext.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
 #include "settings/settings.h"
@@ -498,7 +498,7 @@ void TmainF::FormShow() {
   // nothing.
   mcCB->setChecked(settings.matchcase);
   wwCB->setChecked(settings.wholewords);
-  tocountE->setText(platform::fromcp1252(settings.deftocount));
+  tocountE->setText(platform::toqt(settings.deftocount));
   updateviewkind();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: three text panels, the counter strip, the main menu and the status line.
-#include "platform/anchors.h"
 #include "engine/livecount.h"
+#include "platform/anchors.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -25,7 +25,7 @@ namespace platform {
 class TMemo;
 class TFindDialog;
 class TReplaceDialog;
-}
+} // namespace platform
 
 class TmainF : public QMainWindow {
   Q_OBJECT
@@ -126,7 +126,7 @@ public:
   void updateselcount();
   void updateftlabels();
 
-  // --- Options: the settings file, the Convert command, the option dialogs ---
+  // --- Options: the settings file and the option dialogs ---
 
   // --- Files: the recent-file histories, opening and saving, the work folder ---
   TMYcustomhistory* openH;
@@ -195,9 +195,11 @@ public slots:
   void Memo2KeyUp();
   void Memo3KeyUp();
 
-  // Options (lexitallyU_options.cpp)
+  // Convert (lexitallyU_convert.cpp)
   void ConvertMIClick();
   void convertallBClick();
+
+  // Options (lexitallyU_options.cpp)
   void cntoptionsMIClick();
   void ConvertoptionsMIClick();
 
@@ -290,6 +292,13 @@ private:
 
   // Options
   bool savesettings();
+
+  // Convert
+  // The four sequences of the settings' conversion pairs, decoded by updateftlabels.
+  struct ConvertPairs {
+    std::string f12, t12, f13, t13;
+  };
+  ConvertPairs pairs_;
   std::string convertbuffer_; // the Convert command's output, reused
 
   // Files

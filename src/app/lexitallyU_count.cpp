@@ -4,10 +4,10 @@
 
 #include "MyStatusBar.h"
 #include "engine/counting.h"
-#include "platform/cp1252.h"
+#include "platform/paneltext.h"
 #include "platform/memo.h"
-#include "settings/settings.h"
 #include "platform/shellutil.h"
+#include "settings/settings.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -42,15 +42,16 @@ void TmainF::CountMIClick() {
 void TmainF::countcommand() {
   stb1->setstatus(QStringLiteral("Counting..."));
   if (!settings.specificwords) {
-    const std::string& text = Memo1->text();
+    const engine::SplitText text = Memo1->pieces();
     setcounter(chars1L, engine::countchars(text));
     setcounter(words1L, engine::countwords(text));
   } else if (tocountE->text().isEmpty()) {
     showmsg(QStringLiteral("Enter the word to count first"));
     tocountE->setText(QStringLiteral("<Enter here!>"));
   } else {
-    setcounter(sw1L, engine::countword(Memo1->text(), platform::tocp1252(tocountE->text()),
-                                       mcCB->isChecked(), wwCB->isChecked()));
+    const std::string word = platform::fromqt(tocountE->text());
+    setcounter(sw1L,
+               engine::countword(Memo1->pieces(), word, mcCB->isChecked(), wwCB->isChecked()));
   }
   stb1->setstatus(QStringLiteral("End counting"));
 }
@@ -75,7 +76,7 @@ void TmainF::Memo1Change() {
 
 // The specific-word counter for panel 1 as it is; an empty word box gives 0.
 void TmainF::recountword() {
-  const std::string word = platform::tocp1252(tocountE->text());
+  const std::string word = platform::fromqt(tocountE->text());
   const std::uint64_t count = word.empty()
                                   ? 0
                                   : live_.word(Memo1->pieces(), Memo1->serial(), &Memo1->lastedit(),

@@ -5,28 +5,12 @@
 #include "MyStatusBar.h"
 #include "engine/join.h"
 #include "platform/memo.h"
-#include "settings/settings.h"
 #include "platform/shellutil.h"
+#include "settings/settings.h"
 
 #include <QAction>
 #include <QApplication>
-#include <algorithm>
 #include <string>
-#include <string_view>
-
-namespace {
-
-// The last n characters of a panel's text, read without gathering the whole text.
-std::string lastchars(const platform::TMemo& memo, std::size_t n) {
-  const engine::SplitText all = memo.pieces();
-  const std::string_view tail = all.tail.substr(all.tail.size() - std::min(n, all.tail.size()));
-  const std::size_t fromhead = std::min(n - tail.size(), all.head.size());
-  std::string last(all.head.substr(all.head.size() - fromhead));
-  last += tail;
-  return last;
-}
-
-} // namespace
 
 platform::TMemo* TmainF::focusedmemo() const {
   QWidget* focus = QApplication::focusWidget();
@@ -74,7 +58,7 @@ void TmainF::switchmemos(platform::TMemo* first, platform::TMemo* second) {
 void TmainF::addmemos(platform::TMemo* source, platform::TMemo* destination) {
   // The join rule reads only the destination's end, and only its end is edited: the caret and
   // the earlier text stay as they were, and the join is one undo step of its own.
-  destination->appendtext(engine::jointail(lastchars(*destination, 2), source->text()));
+  destination->appendtext(engine::jointail(destination->pieces().lastchars(2), source->pieces()));
 }
 
 void TmainF::panelbutton(platform::TMemo* home, platform::TMemo* other) {
@@ -110,7 +94,9 @@ void TmainF::B2on3Click() {
 // panel 1 is current and is cropped to the selection it still shows. The focus stays.
 void TmainF::Crop1Click() {
   if (actmemo->sellength() == 0) return;
-  cropbackup = actmemo->text();
+  const engine::SplitText whole = actmemo->pieces();
+  cropbackup.clear();
+  whole.copy(0, whole.size(), cropbackup);
   croptag = actmemo->tag();
   actmemo->setText(actmemo->seltext());
 }

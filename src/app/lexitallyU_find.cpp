@@ -3,7 +3,7 @@
 #include "engine/findnext.h"
 #include "engine/replace.h"
 #include "lexitallyU.h"
-#include "platform/cp1252.h"
+#include "platform/paneltext.h"
 #include "platform/finddialogs.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
@@ -85,7 +85,7 @@ void TmainF::RD1Replace() {
   const std::int64_t length = memo->sellength();
   if (length != 0 && (options & frReplace)) {
     const std::int64_t start = memo->selstart();
-    memo->replaceselection(platform::paneltext(RD1->ReplaceText()));
+    memo->replaceselection(platform::fromqtlines(RD1->ReplaceText()));
     memo->setFocus();
     memo->setselstart(start);
     memo->setsellength(length); // ends at the line's end rather than between CR and LF
@@ -96,20 +96,10 @@ void TmainF::RD1Replace() {
 // One edit of the panel, which Undo edit takes back; a text without an occurrence stays as it
 // is, with no change and no undo step.
 void TmainF::replaceall() {
-  platform::TMemo* memo = actmemo;
   const std::optional<std::string> from = platform::searchtext(RD1->FindText());
-  if (!from || from->empty()) return;
-  const bool matchcase = RD1->Options() & frMatchCase;
-  const engine::SplitText text = memo->pieces();
-  // Looking first costs a read up to the first occurrence and spares a copy of a text that
-  // holds none.
-  if (engine::findnext(text, 0, *from, matchcase) == engine::kNotFound) return;
-  const std::string to = platform::paneltext(RD1->ReplaceText());
-  engine::SequenceReplacer replacer(*from, to, matchcase);
-  std::string result;
-  result.reserve(to.size() <= from->size() ? text.size() : text.size() + text.size() / 8);
-  replacer.feed(text.head, result);
-  replacer.feed(text.tail, result);
-  replacer.finish(result);
-  memo->setText(result);
+  if (!from) return;
+  const std::optional<std::string> result =
+      engine::replaceall(actmemo->pieces(), *from, platform::fromqtlines(RD1->ReplaceText()),
+                         RD1->Options() & frMatchCase);
+  if (result) actmemo->setText(*result);
 }

@@ -1,109 +1,19 @@
-// The main window's options: the settings file (read at creation, written on close), the
-// Convert command with its From/to labels, and the Count and Convert options dialogs.
+// The main window's options: the settings file (read at creation, written on close) and the
+// Count and Convert options dialogs.
 #include "lexitallyU.h"
 
-#include "MyStatusBar.h"
 #include "convertU.h"
 #include "countU.h"
 #include "engine/pairs.h"
-#include "engine/replace.h"
 #include "platform/application.h"
-#include "platform/cp1252.h"
-#include "platform/memo.h"
-#include "platform/ownfiles.h"
-#include "platform/panelfile.h"
-#include "settings/inifile.h"
+#include "platform/paneltext.h"
 #include "settings/settings.h"
-#include "platform/shellutil.h"
+#include "settings/settingsstore.h"
+#include "settingsfile.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
-#include <stdexcept>
-#include <string>
-
-namespace {
-
-// A damaged stored pair: the error box, then the program ends without saving the settings.
-// The end is requested once the command has decoded everything: a request made between two
-// boxes would be taken by the next box's own loop and close that box unseen.
-class TPairErrors final : public engine::PairErrorSink {
-public:
-  TPairErrors() = default;
-  TPairErrors(const TPairErrors&) = delete;
-  TPairErrors& operator=(const TPairErrors&) = delete;
-  ~TPairErrors() override {
-    if (ending_) platform::requestexit();
-  }
-  void report(std::string_view message) override { errormsg(platform::fromcp1252(message)); }
-  void requesttermination() override { ending_ = true; }
-
-private:
-  bool ending_ = false;
-};
-
-std::string ftcaption(const std::string& from, const std::string& to,
-                      engine::PairErrorSink& errors) {
-  std::string chars;
-  engine::decodepair(from, chars, errors);
-  std::string caption = "From: " + engine::describechars(chars);
-  chars.clear();
-  engine::decodepair(to, chars, errors);
-  return caption + " to: " + engine::describechars(chars);
-}
-
-// The settings file is UTF-8; a value that is not valid UTF-8 is read as Windows-1252 (the
-// rule of errortext).
-std::string eightbitfromfile(std::string_view filetext) {
-  return platform::tocp1252(platform::errortext(filetext));
-}
-std::string filefromeightbit(std::string_view eightbit) {
-  return platform::fromcp1252(eightbit).toUtf8().toStdString();
-}
-std::string pathfromfile(std::string_view filetext) {
-  return platform::errortext(filetext).toUtf8().toStdString();
-}
-constexpr TSettingsText kFileText{eightbitfromfile, filefromeightbit, pathfromfile};
-
-QString settingsname() {
-  const QString program = QFileInfo(platform::programfile()).fileName();
-  return QString::fromStdString(settingsfilename(program.toStdString()));
-}
-
-// Reading never fails: a file that cannot be read (missing, a folder in its place, no
-// permission) reads as an empty file. So does anything but a regular file: a device such as
-// /dev/zero or /dev/full never ends, and a FIFO would hold up the program until someone
-// writes into it.
-std::string readwhole(const QString& path) {
-  try {
-    return platform::readbytes(path);
-  } catch (const std::runtime_error&) {
-    return {};
-  }
-}
-
-// The whole file at once, through a temporary file renamed over it, so that a failure or a
-// crash never leaves it half written. Where the folder refuses the temporary file but the
-// file itself can be written, it is written in place (not atomic).
-void writewhole(const QString& path, const std::string& bytes) {
-  if (!platform::writebytes(path, {bytes}))
-    throw std::runtime_error("Unable to write to " + QDir::toNativeSeparators(path).toStdString());
-}
-
-// One destination panel of the Convert command: panel 1's text with From replaced by To,
-// matching case. The buffer is reused: fresh memory costs more than the replacement.
-void convertinto(platform::TMemo* dest, const std::string& text, const std::string& fromstored,
-                 const std::string& tostored, std::string& buffer, engine::PairErrorSink& errors) {
-  std::string to, from;
-  engine::decodepair(tostored, to, errors);
-  engine::decodepair(fromstored, from, errors);
-  engine::replaceseq(text, from, to, true, buffer);
-  dest->setText(buffer);
-}
-
-} // namespace
 
 void TmainF::setprogfolder() {
   // The folder of the program file, without a trailing separator.
@@ -111,28 +21,12 @@ void TmainF::setprogfolder() {
 }
 
 void TmainF::loadsettings() {
-  const settingsfile::TIniFile file(readwhole(platform::ownfileread(settingsname())));
-  readsettings(settings, file, kFileText);
-  settings.loaded = true;
+  loadsettingsfile(settings, programsettingsfile());
 }
 
 bool TmainF::savesettings() {
-  // A record that was never loaded holds empty values, not the user's settings.
-  if (!settings.loaded) return true;
-  // The file as it is now: another copy of the program may have written it since start-up.
-  const QString name = settingsname();
-  settingsfile::TIniFile file(readwhole(platform::ownfileread(name)));
-  writesettings(settings, file, kFileText);
-  writewhole(platform::ownfilewrite(name), file.bytes());
+  savesettingsfile(settings, programsettingsfile());
   return true;
-}
-
-void TmainF::updateftlabels() {
-  TPairErrors errors;
-  ft12L->setText(platform::fromcp1252(ftcaption(settings.f12, settings.t12, errors)));
-  ft12L->adjustSize();
-  ft13L->setText(platform::fromcp1252(ftcaption(settings.f13, settings.t13, errors)));
-  ft13L->adjustSize();
 }
 
 // Start-up: the Count options dialog, then the Convert options dialog.
@@ -141,27 +35,11 @@ void TmainF::createoptiondialogs() {
   ConvertF = new TConvertF(this);
 }
 
-void TmainF::ConvertMIClick() {
-  convertallBClick();
-}
-
-void TmainF::convertallBClick() {
-  if (Memo1->length() == 0) {
-    stb1->setstatus(QStringLiteral("Nothing to convert"));
-    return;
-  }
-  stb1->setstatus(QStringLiteral("Converting..."));
-  TPairErrors errors;
-  convertinto(Memo2, Memo1->text(), settings.f12, settings.t12, convertbuffer_, errors);
-  convertinto(Memo3, Memo1->text(), settings.f13, settings.t13, convertbuffer_, errors);
-  stb1->setstatus(QStringLiteral("End converting"));
-}
-
 void TmainF::cntoptionsMIClick() {
   if (CountF->exec() != QDialog::Accepted) return;
   updateviewkind();
   // The word box before the check boxes: their click behaviour counts the new word.
-  tocountE->setText(platform::fromcp1252(settings.deftocount));
+  tocountE->setText(platform::toqt(settings.deftocount));
   mcCB->setChecked(settings.matchcase);
   wwCB->setChecked(settings.wholewords);
 }

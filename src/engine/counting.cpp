@@ -159,4 +159,27 @@ std::uint64_t countword(std::string_view text, std::string_view word, bool match
   return st.count;
 }
 
+// ---------------------------------------------------------------------------------------------
+
+std::uint64_t countchars(SplitText text) {
+  return countchars(text.head) + countchars(text.tail);
+}
+
+std::uint64_t countwords(SplitText text) {
+  if (text.tail.empty()) return countwords(text.head);
+  CharWordCounter counter;
+  counter.feed(text.head);
+  counter.feed(text.tail);
+  return counter.words();
+}
+
+std::uint64_t countword(SplitText text, std::string_view word, bool matchcase, bool wholewords) {
+  if (text.tail.empty()) return countword(text.head, word, matchcase, wholewords);
+  if (word.empty()) return 0;
+  WordOccurrenceCounter counter(word, matchcase, wholewords);
+  counter.feed(text.head);
+  counter.feed(text.tail);
+  return counter.finish();
+}
+
 } // namespace engine

@@ -4,6 +4,7 @@
 // engine/encoding.h for what a character is): the separators and glue are the same
 // characters at their Unicode code points, and every other character is a letter.
 #include "engine/encoding.h"
+#include "engine/textmodel.h" // SplitText
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,12 @@ std::uint64_t countword(std::string_view text, std::string_view word, bool match
                         bool wholewords);
 std::uint64_t countword(std::string_view text, std::string_view word, bool matchcase,
                         bool wholewords, Encoding encoding);
+
+// The same counts of a text held in two pieces (a panel's text as it lies), without joining
+// them: exactly what the functions above give on head followed by tail.
+std::uint64_t countchars(SplitText text);
+std::uint64_t countwords(SplitText text);
+std::uint64_t countword(SplitText text, std::string_view word, bool matchcase, bool wholewords);
 
 // Words of the text equal to word.
 std::uint64_t countwholeword(std::string_view text, std::string_view word, bool matchcase);

@@ -2,15 +2,20 @@
 
 namespace engine {
 
-std::string jointail(std::string_view destination, std::string_view source) {
+std::string jointail(std::string_view destination, SplitText source) {
   constexpr std::string_view kBreak = "\r\n";
   const bool openline = !destination.empty() && !destination.ends_with(kBreak);
   std::string tail;
   tail.reserve(source.size() + kBreak.size());
   if (openline) tail += kBreak;
-  tail += source;
+  tail += source.head;
+  tail += source.tail;
   if (!openline) tail += kBreak;
   return tail;
+}
+
+std::string jointail(std::string_view destination, std::string_view source) {
+  return jointail(destination, SplitText{source, {}});
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/counting.h"
 #include "engine/detail/kernels.h"
 #include "engine/detail/utf8.h"
+#include "engine/findnext.h"
 
 #include <algorithm>
 
@@ -10,6 +11,16 @@ namespace engine {
 
 using detail::bytes;
 using detail::kernels;
+
+namespace {
+
+// Room for the result of a replacement, so that it is written once: the text's size when To is
+// no longer than From, an eighth more otherwise (the result grows only where From occurs).
+std::size_t resultroom(std::size_t textsize, std::string_view from, std::string_view to) {
+  return to.size() <= from.size() ? textsize : textsize + textsize / 8;
+}
+
+} // namespace
 
 SequenceReplacer::SequenceReplacer(std::string_view from, std::string_view to, bool matchcase,
                                    Encoding encoding)
@@ -84,7 +95,7 @@ void replaceseq(std::string_view text, std::string_view from, std::string_view t
     return;
   }
   const detail::Needle needle(from, matchcase);
-  out.reserve(to.size() <= from.size() ? text.size() : text.size() + text.size() / 8);
+  out.reserve(resultroom(text.size(), from, to));
   const std::size_t used = kernels().replace(bytes(text), text.size(), needle, to, out);
   out.append(text.substr(used));
 }
@@ -113,6 +124,28 @@ std::string replaceseq(std::string_view text, std::string_view from, std::string
   std::string out;
   replaceseq(text, from, to, matchcase, out);
   return out;
+}
+
+void replaceseq(SplitText text, std::string_view from, std::string_view to, bool matchcase,
+                std::string& out) {
+  if (text.tail.empty() || text.head.empty()) {
+    replaceseq(text.head.empty() ? text.tail : text.head, from, to, matchcase, out);
+    return;
+  }
+  out.clear();
+  out.reserve(resultroom(text.size(), from, to));
+  SequenceReplacer replacer(from, to, matchcase);
+  replacer.feed(text.head, out);
+  replacer.feed(text.tail, out);
+  replacer.finish(out);
+}
+
+std::optional<std::string> replaceall(SplitText text, std::string_view from, std::string_view to,
+                                      bool matchcase) {
+  if (findnext(text, 0, from, matchcase) == kNotFound) return std::nullopt;
+  std::string result;
+  replaceseq(text, from, to, matchcase, result);
+  return result;
 }
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 // Sequence replacement: every occurrence of From, left to right and not overlapping, by To.
 #include "engine/encoding.h"
+#include "engine/textmodel.h" // SplitText
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,18 @@ std::string replaceseq(std::string_view text, std::string_view from, std::string
                        bool matchcase, Encoding encoding);
 void replaceseq(std::string_view text, std::string_view from, std::string_view to, bool matchcase,
                 Encoding encoding, std::string& out);
+
+// The same over a text held in two pieces (a panel's text as it lies), without joining them:
+// out (cleared first, its memory reused) receives what replaceseq gives on head followed by
+// tail.
+void replaceseq(SplitText text, std::string_view from, std::string_view to, bool matchcase,
+                std::string& out);
+
+// Replace All in a panel: the panel's new text, or nothing when it holds no occurrence of From
+// (an empty From has none), so that the panel stays as it is. Looking first costs a read up to
+// the first occurrence and spares the copy of a text that holds none.
+std::optional<std::string> replaceall(SplitText text, std::string_view from, std::string_view to,
+                                      bool matchcase);
 
 // The same over a text that arrives in pieces; the output appended piece by piece, followed
 // by finish(), equals replaceseq() of the whole text.

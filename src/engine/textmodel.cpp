@@ -45,6 +45,14 @@ void SplitText::copy(std::size_t pos, std::size_t len, std::string& out) const {
   }
 }
 
+std::string SplitText::lastchars(std::size_t n) const {
+  n = std::min(n, size());
+  std::string last;
+  last.reserve(n);
+  copy(size() - n, n, last);
+  return last;
+}
+
 SplitText TextModel::pieces() const {
   return {{buf_.data(), gapstart_}, {buf_.data() + gapend_, buf_.size() - gapend_}};
 }

@@ -21,6 +21,9 @@ struct SplitText {
   // Appends the characters [pos, pos + len) to out. The one place that copies a range out of
   // the two pieces.
   void copy(std::size_t pos, std::size_t len, std::string& out) const;
+  // The last n characters (the whole text when it is shorter), read from the end without
+  // touching the rest.
+  std::string lastchars(std::size_t n) const;
 };
 
 // One change of a text: at offset pos, the characters `removed` were replaced by `added`

@@ -1,6 +1,7 @@
 #pragma once
 // The panels' 8-bit text is Windows-1252 with CR LF line breaks; Qt's editor holds Unicode.
-// These are the only crossings between the two.
+// These are the only crossings between the two, used by the platform layer itself; window and
+// dialog code goes through platform/paneltext.h.
 #include <QString>
 #include <QStringView>
 #include <string>

@@ -1,6 +1,5 @@
 #include "platform/finddialogs.h"
 
-#include "platform/cp1252.h"
 #include "platform/guard.h"
 
 #include <QBoxLayout>
@@ -157,15 +156,6 @@ QString TReplaceDialog::ReplaceText() const {
 
 void TReplaceDialog::setReplaceText(const QString& text) {
   replaceE->setText(text);
-}
-
-std::optional<std::string> searchtext(const QString& text) {
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    const bool linebreak = u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029;
-    if (!linebreak && u != u'?' && tocp1252(u) == '?') return std::nullopt;
-  }
-  return paneltext(text);
 }
 
 } // namespace platform

@@ -4,8 +4,6 @@
 // button was pressed. They keep their texts and options between uses.
 #include <QDialog>
 #include <QString>
-#include <optional>
-#include <string>
 
 class QCheckBox;
 class QLineEdit;
@@ -75,9 +73,5 @@ public:
 signals:
   void OnReplace(); // Replace or Replace All was pressed; Options() tells which
 };
-
-// A dialog's text as the panels hold text (Windows-1252, CR LF at each line break), or nothing
-// when it holds a character the code page lacks: such a text cannot stand in any panel.
-std::optional<std::string> searchtext(const QString& text);
 
 } // namespace platform

@@ -36,7 +36,7 @@ void setdefaults(TSettings& record);
 std::string settingsfilename(std::string_view programfilename);
 
 // The file's texts are UTF-8; the record's default word and sequences are Windows-1252 and its
-// folder a UTF-8 path. The program passes its own conversions (see lexitallyU_options.cpp).
+// folder a UTF-8 path. The program passes its own conversions (see app/settingsfile.cpp).
 struct TSettingsText {
   std::string (*eightbit)(std::string_view filetext); // file text to Windows-1252
   std::string (*filetext)(std::string_view eightbit); // Windows-1252 to file text

@@ -1,4 +1,5 @@
 #include "engine/findnext.h"
+#include "gaptext.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 namespace {
 
 using engine::kNotFound;
+using enginetest::everycut;
 
 // Find next as the algorithm reads: copy the text, turn its first `masked` characters into
 // code 1, fold both texts when matching without case, look for the first occurrence.
@@ -26,15 +28,6 @@ std::size_t literalfindnext(std::string_view text, std::size_t masked, std::stri
   if (word.empty()) return kNotFound;
   const std::size_t at = copy.find(word);
   return at == std::string::npos ? kNotFound : at;
-}
-
-// The text cut into the two pieces of a gap buffer at every place.
-std::vector<engine::SplitText> everycut(const std::string& text) {
-  std::vector<engine::SplitText> cuts;
-  const std::string_view all(text);
-  for (std::size_t h = 0; h <= text.size(); ++h)
-    cuts.push_back({all.substr(0, h), all.substr(h)});
-  return cuts;
 }
 
 struct FindCase {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace enginetest {
 
@@ -45,5 +46,13 @@ private:
   std::string tail_;
   engine::TextEdit edit_;
 };
+
+// The text cut into the two pieces of a gap buffer at every place.
+inline std::vector<engine::SplitText> everycut(std::string_view text) {
+  std::vector<engine::SplitText> cuts;
+  for (std::size_t h = 0; h <= text.size(); ++h)
+    cuts.push_back({text.substr(0, h), text.substr(h)});
+  return cuts;
+}
 
 } // namespace enginetest

@@ -150,6 +150,11 @@ TEST_F(ConvertOptions, SaveStoresTheBoxesAndTheMainWindowsLabelsFollow) {
   EXPECT_EQ(w->ft12L->text(), R"(From: ";" to: "no characters")");
   EXPECT_EQ(w->ft13L->text(),
             QString::fromUtf8(R"(From: "carriage return" and "line feed" to: "é" and "hyphen")"));
+  // The Convert command takes the saved pairs at once.
+  w->Memo1->setText("a;b\r\nc");
+  QTest::mouseClick(w->ConvertallB, Qt::LeftButton);
+  EXPECT_EQ(w->Memo2->text(), "ab\r\nc");
+  EXPECT_EQ(w->Memo3->text(), "a;b\xE9-c");
   // Saving the default pair of characters stores its usual form.
   open([](TConvertF& d) {
     typeinto(d.f12E, ", ");

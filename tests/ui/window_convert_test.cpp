@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <string>
 
 using windowtest::WindowTest;
@@ -23,6 +24,7 @@ protected:
     settings.t12 = p.t12;
     settings.f13 = p.f13;
     settings.t13 = p.t13;
+    w->updateftlabels(); // as Save in the Convert options applies them
   }
 };
 
@@ -82,6 +84,48 @@ TEST_F(ConvertTest, F3IsTheSameCommandAndRunningItAgainGivesTheSamePanels) {
   EXPECT_EQ(w->Memo1->text(), "one, two, three");
   EXPECT_EQ(w->Memo2->text(), "one,two,three");
   EXPECT_EQ(w->Memo3->text(), "one two three");
+}
+
+// Convert empties panel 2 before it fills it again: what the user did there (scrolled, moved the
+// caret, selected) starts over, even when panel 1 has not changed since the last Convert.
+TEST_F(ConvertTest, ConvertingAgainPutsPanel2BackAtItsStart) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "line, number " + std::to_string(i) + "\r\n";
+  text += "last, line";
+  const std::string converted = [&] {
+    std::string out = text;
+    for (std::size_t at = 0; (at = out.find(", ", at)) != std::string::npos;)
+      out.erase(at + 1, 1);
+    return out;
+  }();
+  w->Memo1->setText(text);
+  w->Memo1->setFocus();
+  press(Qt::Key_F3);
+  ASSERT_EQ(w->Memo2->text(), converted);
+  const auto scrolled = [&] {
+    int moved = 0;
+    for (const QScrollBar* bar : w->Memo2->findChildren<QScrollBar*>())
+      moved += bar->value() != 0;
+    return moved;
+  };
+  for (const bool typed : {false, true}) {
+    w->Memo2->setFocus();
+    press(Qt::Key_End, Qt::ControlModifier);
+    press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    if (typed) type("x"); // the selected word becomes x: panel 2 no longer holds the conversion
+    ASSERT_GT(scrolled(), 0);
+    ASSERT_EQ(w->Memo2->sellength(), typed ? 0 : 4);
+    press(Qt::Key_F3);
+    EXPECT_EQ(w->Memo2->text(), converted);
+    EXPECT_EQ(w->Memo2->selstart(), 0) << typed;
+    EXPECT_EQ(w->Memo2->sellength(), 0) << typed;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrolled() == 0; }, 2000)) << typed;
+  }
+  // The Convert is one undo step: it gives back what was typed.
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w->Memo2->text(), converted.substr(0, converted.size() - 4) + "x");
+  EXPECT_EQ(w->Memo1->text(), text);
 }
 
 TEST_F(ConvertTest, ALargeTextIsConvertedWhole) {

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: three text panels, the counter strip, the main menu and the status line.
-#include "platform/anchors.h"
 #include "engine/livecount.h"
+#include "platform/anchors.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -25,7 +25,7 @@ namespace platform {
 class TMemo;
 class TFindDialog;
 class TReplaceDialog;
-}
+} // namespace platform
 
 class TmainF : public QMainWindow {
   Q_OBJECT
@@ -255,7 +255,9 @@ private:
   void buildmenu();
   void settaborder();
   void placepanels();
-  QAction* additem(QMenu* menu, const QString& caption, const QKeySequence& key,
+  void buildpanels();
+  // An item of a menu or of the bar whose shortcut the window's key preview knows.
+  QAction* additem(QWidget* menu, const QString& caption, const QKeySequence& key,
                    void (TmainF::*handler)());
 
   // Creation steps, in the order FormCreate runs them.
@@ -312,9 +314,6 @@ private:
 
   // Help and About
 };
-
-// The one main window of the running program, or null.
-extern TmainF* mainF;
 
 // Creates the main window (which creates the dialogs of start-up), shows it and runs the event
 // loop. Returns the loop's exit code.

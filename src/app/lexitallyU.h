@@ -299,7 +299,7 @@ private:
   void openfile(QString name);
   void loadmemo1(const QString& name);
   void savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history);
-  void savememo(const platform::TMemo* memo, const QString& name);
+  void savememo(const platform::TMemo* memo, const QString& name, TMYcustomhistory* history);
 
   // Editing
   platform::TMemo* focusedmemo() const;

@@ -8,8 +8,8 @@
 #include "platform/guard.h"
 #include "platform/memo.h"
 #include "platform/panelfile.h"
-#include "settings/settings.h"
 #include "platform/shellutil.h"
+#include "settings/settings.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -80,10 +80,14 @@ void TmainF::openfile(QString name) {
   save2H->additem(name);
 }
 
-void TmainF::savememo(const platform::TMemo* memo, const QString& name) {
+// Writes the panel to the file and puts the name on top of the open history and of the
+// panel's save history, also when the write failed.
+void TmainF::savememo(const platform::TMemo* memo, const QString& name, TMYcustomhistory* history) {
   const engine::SplitText text = memo->pieces();
   if (!platform::writebytes(name, {text.head, text.tail}))
     errormsg(QStringLiteral("Unable to save file: ") + name + QStringLiteral("!"));
+  openH->additem(name);
+  history->additem(name);
 }
 
 void TmainF::OpenBrowseClick() {
@@ -112,7 +116,7 @@ void TmainF::Memo1DragDrop(const QString& name) {
 }
 
 // Saves panel 1 or 2 under a name chosen in the save dialog; an existing file is replaced only
-// after the question. The name goes into the histories also when the write failed.
+// after the question.
 void TmainF::savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history) {
   const QString cancelled = QStringLiteral("Cancelled saving");
   fileSD->setWindowTitle(QStringLiteral("Saving panel %1...").arg(panel));
@@ -131,9 +135,7 @@ void TmainF::savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* hist
     stb1->setstatus(QStringLiteral("Saving panel %1 to ").arg(panel) + name +
                     QStringLiteral("..."));
   }
-  savememo(memo, name);
-  openH->additem(name);
-  history->additem(name);
+  savememo(memo, name, history);
 }
 
 void TmainF::SaveBrowseClick() {
@@ -146,15 +148,11 @@ void TmainF::SaveBrowse2Click() {
 
 // An entry of a save history: the panel replaces that file at once, without a question.
 void TmainF::save1Hitemclicked(QObject*, const QString& name) {
-  savememo(Memo1, name);
-  openH->additem(name);
-  save1H->additem(name);
+  savememo(Memo1, name, save1H);
 }
 
 void TmainF::save2Hitemclicked(QObject*, const QString& name) {
-  savememo(Memo2, name);
-  openH->additem(name);
-  save2H->additem(name);
+  savememo(Memo2, name, save2H);
 }
 
 void TmainF::Workdirectory1Click() {

@@ -126,8 +126,6 @@ public:
   void updateselcount();
   void updateftlabels();
 
-  // --- Options: the settings file, the Convert command, the option dialogs ---
-
   // --- Files: the recent-file histories, opening and saving, the work folder ---
   TMYcustomhistory* openH;
   TMYcustomhistory* save1H;
@@ -141,9 +139,6 @@ public:
   void switchmemos(platform::TMemo* first, platform::TMemo* second);
   // Appends source's whole text to destination as new lines; source keeps its text.
   void addmemos(platform::TMemo* source, platform::TMemo* destination);
-  // The whole text of the panel cropped last, and that panel's number (0: nothing to undo).
-  std::string cropbackup;
-  int croptag = 0;
 
   // --- Find and replace ---
   platform::TFindDialog* fd1 = nullptr;
@@ -306,13 +301,14 @@ private:
   platform::TMemo* memobytag(int tag) const;
   // A panel button: exchange with the other panel, or with Shift join it onto the home panel.
   void panelbutton(platform::TMemo* home, platform::TMemo* other);
+  // The whole text of the panel cropped last, and that panel's number (0: nothing to undo).
+  std::string cropbackup;
+  int croptag = 0;
 
   // Find and replace
   void createfinddialogs();
   void replaceall();
   void takefindtext(); // the Replace dialog's text to find and match case into the Find dialog
-
-  // Help and About
 };
 
 // Creates the main window (which creates the dialogs of start-up), shows it and runs the event

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -307,6 +308,7 @@ private:
 
   // Find and replace
   void createfinddialogs();
+  void findfrom(std::int64_t from); // find next from an offset of the current panel's text
   void replaceall();
   void takefindtext(); // the Replace dialog's text to find and match case into the Find dialog
 };

@@ -117,6 +117,26 @@ TEST_F(FindTest, FindNextStepsThroughThePanelAndStartsOver) {
   EXPECT_TRUE(w->fd1->isActiveWindow());
 }
 
+// Find Next leaves the keyboard in the Find dialog (issue 14): Enter there finds the next
+// occurrence at once, and no key reaches the panel, whose found text stays as it is.
+TEST_F(FindTest, FindNextKeepsTheKeyboardInTheDialog) {
+  w->Memo1->setText("one one one");
+  enter(w->Memo1);
+  open(Qt::Key_F, w->fd1);
+  type("one");
+  press(Qt::Key_Return);
+  EXPECT_EQ(selof(w->Memo1), Sel(0, 3));
+  EXPECT_EQ(QApplication::focusWidget(), w->fd1->findE);
+  press(Qt::Key_Return);
+  EXPECT_EQ(selof(w->Memo1), Sel(4, 3));
+  EXPECT_EQ(w->Memo1->text(), "one one one");
+  EXPECT_TRUE(w->fd1->isActiveWindow());
+  // Its access letter takes the keyboard back to the text to find.
+  click(w->fd1->findnextB);
+  press(Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w->fd1->findE);
+}
+
 TEST_F(FindTest, FindNextStartsFromTheSelectionsEndOrFromTheBeginning) {
   w->Memo1->setText("abcabcabc");
   open(Qt::Key_F, w->fd1);

@@ -205,10 +205,10 @@ void TConvertF::cancelconvoptClick() {
 }
 
 void TConvertF::converthelpBClick() {
-  // Four lines; a line break here is the desktop's own.
+  // Four lines, each followed by a line break (the desktop's own).
   infomsg(QStringLiteral("- You can enter up to 2 characters in one field\n"
                          "- Next to the edit boxes a small explanation will appear as you type\n"
                          "- You can convert from panel 1 to 2 and from panel 1 to 3 at same "
                          "time\n"
-                         "- Tip: hit \"enter\" while you are in a box, to enter an enter"));
+                         "- Tip: hit \"enter\" while you are in a box, to enter an enter\n"));
 }

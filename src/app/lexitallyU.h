@@ -131,8 +131,8 @@ public:
   TMYcustomhistory* openH;
   TMYcustomhistory* save1H;
   TMYcustomhistory* save2H;
-  QFileDialog* fileOD; // opens into panel 1
-  QFileDialog* fileSD; // saves panel 1 or 2
+  QFileDialog* fileOD = nullptr; // opens into panel 1; made at its first use
+  QFileDialog* fileSD = nullptr; // saves panel 1 or 2; made at its first use
 
   // --- Editing: exchange and join, crop ---
   // Exchanges the whole texts of two panels; each receives the other's with every lone CR and
@@ -292,6 +292,9 @@ private:
 
   // Files
   void buildfiles();
+  QFileDialog* opendialog();
+  QFileDialog* savedialog();
+  void startinworkfolder(QFileDialog* dialog);
   void openfile(QString name);
   void loadmemo1(const QString& name);
   void savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history);

@@ -15,8 +15,8 @@
 #include <QMenu>
 #include <string>
 
-// The histories under the File menu's three submenus and the two file dialogs. They exist from
-// the start, also when a creation step fails before they are initialised.
+// The histories under the File menu's three submenus. They exist from the start, also when a
+// creation step fails before they are initialised.
 void TmainF::buildfiles() {
   using Clicked = void (TmainF::*)(QObject*, const QString&);
   auto history = [this](QMenu* menu, const char* prefix, Clicked clicked) {
@@ -36,14 +36,6 @@ void TmainF::buildfiles() {
   save1H = history(Panel1Saveas1, "save1", &TmainF::save1Hitemclicked);
   save2H = history(Panel2Saveas1, "save2", &TmainF::save2Hitemclicked);
 
-  fileOD = platform::newfiledialog(
-      this, QFileDialog::AcceptOpen,
-      {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
-  fileOD->setWindowTitle(QStringLiteral("Open"));
-  fileSD = platform::newfiledialog(
-      this, QFileDialog::AcceptSave,
-      {QStringLiteral("Text files (*.txt)"), QStringLiteral("Doc files (*.doc)")});
-
   // A file dropped onto panel 1 from a file manager opens as File > Open would.
   connect(Memo1, &platform::TMemo::filedropped, this,
           platform::guarded(this, &TmainF::Memo1DragDrop));
@@ -57,12 +49,39 @@ void TmainF::inithistory() {
   save2H->inithistory();
 }
 
-// Creation step: the work folder becomes the initial folder of the file dialogs.
+// Creation step: the work folder becomes the initial folder of the file dialogs. They are made
+// at their first use and start there then: Qt writes its own state file whenever a file dialog
+// goes, and so a run that opens none leaves that file alone.
 void TmainF::applyworkfolder() {
-  if (settings.workfolder.empty()) return;
-  const QString folder = QString::fromStdString(settings.workfolder);
-  fileOD->setDirectory(folder);
-  fileSD->setDirectory(folder);
+  for (QFileDialog* dialog : {fileOD, fileSD})
+    startinworkfolder(dialog);
+}
+
+QFileDialog* TmainF::opendialog() {
+  if (!fileOD) {
+    fileOD = platform::newfiledialog(
+        this, QFileDialog::AcceptOpen,
+        {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
+    fileOD->setWindowTitle(QStringLiteral("Open"));
+    startinworkfolder(fileOD);
+  }
+  return fileOD;
+}
+
+QFileDialog* TmainF::savedialog() {
+  if (!fileSD) {
+    fileSD = platform::newfiledialog(
+        this, QFileDialog::AcceptSave,
+        {QStringLiteral("Text files (*.txt)"), QStringLiteral("Doc files (*.doc)")});
+    startinworkfolder(fileSD);
+  }
+  return fileSD;
+}
+
+// Without a work folder a file dialog starts in the current folder.
+void TmainF::startinworkfolder(QFileDialog* dialog) {
+  if (dialog && !settings.workfolder.empty())
+    dialog->setDirectory(QString::fromStdString(settings.workfolder));
 }
 
 // Panel 1 gets the file's text, or, when the file cannot be read or is too big for the panel,
@@ -91,8 +110,9 @@ void TmainF::savememo(const platform::TMemo* memo, const QString& name, TMYcusto
 }
 
 void TmainF::OpenBrowseClick() {
-  if (fileOD->exec() != QDialog::Accepted) return;
-  openfile(fileOD->selectedFiles().value(0));
+  QFileDialog* dialog = opendialog();
+  if (dialog->exec() != QDialog::Accepted) return;
+  openfile(dialog->selectedFiles().value(0));
 }
 
 void TmainF::Openlast1Click() {
@@ -119,12 +139,13 @@ void TmainF::Memo1DragDrop(const QString& name) {
 // after the question.
 void TmainF::savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history) {
   const QString cancelled = QStringLiteral("Cancelled saving");
-  fileSD->setWindowTitle(QStringLiteral("Saving panel %1...").arg(panel));
-  if (fileSD->exec() != QDialog::Accepted) {
+  QFileDialog* dialog = savedialog();
+  dialog->setWindowTitle(QStringLiteral("Saving panel %1...").arg(panel));
+  if (dialog->exec() != QDialog::Accepted) {
     stb1->setstatus(cancelled);
     return;
   }
-  const QString name = fileSD->selectedFiles().value(0);
+  const QString name = dialog->selectedFiles().value(0);
   if (platform::fileexists(name)) {
     if (!askyesno(QStringLiteral("File ") + name +
                   QStringLiteral(" exists already, really overwrite?"))) {
@@ -162,7 +183,6 @@ void TmainF::Workdirectory1Click() {
   QString folder;
   if (!browsefolder(QStringLiteral("Search work directory"), QString(), folder)) return;
   settings.workfolder = folder.toStdString();
-  fileOD->setDirectory(folder);
-  fileSD->setDirectory(folder);
+  applyworkfolder();
   stb1->setstatus(QStringLiteral("New work directory (") + folder + QStringLiteral(") set."));
 }

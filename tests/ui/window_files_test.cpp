@@ -380,13 +380,21 @@ TEST_F(FilesTest, TheWorkFolder) {
   EXPECT_EQ(QDir(QString::fromStdString(settings.workfolder)), QDir(chosen));
   EXPECT_EQ(w->stb1->status(),
             "New work directory (" + QString::fromStdString(settings.workfolder) + ") set.");
-  EXPECT_EQ(w->fileOD->directory(), QDir(chosen));
-  EXPECT_EQ(w->fileSD->directory(), QDir(chosen));
+  // Both file dialogs start there.
+  ModalScript dialogs({filestest::cancel(), filestest::cancel()});
+  shortcut(Qt::Key_O);
+  shortcut(Qt::Key_S);
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  for (const filestest::Seen& seen : dialogs.seen())
+    EXPECT_EQ(QDir(seen.value), QDir(chosen)) << seen.caption.toStdString();
 }
 
 // Without a work folder the file dialogs start in the current folder, not in the folder Qt
 // remembers from the last file dialog of the process or of an earlier run (issue 14).
 TEST_F(FilesTest, WithoutAWorkFolderTheFileDialogsStartInTheCurrentFolder) {
+  // The dialogs are made at their first use: Qt writes its own state file whenever a file
+  // dialog goes, and a run that opens none must leave that file alone.
+  EXPECT_TRUE(w->findChildren<QFileDialog*>().isEmpty());
   ASSERT_TRUE(QDir(dir.path()).mkdir("current"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
   ASSERT_TRUE(writefile(path("lexitally.ini"), "[General]\r\nwork folder=\r\n"));
@@ -412,11 +420,11 @@ TEST_F(FilesTest, NoCompletionListOfTheOpenDialogOutlivesIt) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("fresh"));
   const QString file = path("fresh/typed.txt");
   ASSERT_TRUE(writefile(file, "typed"));
-  auto* model = w->fileOD->findChild<QFileSystemModel*>();
-  ASSERT_NE(model, nullptr);
-  QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+  std::unique_ptr<QSignalSpy> loaded;
   QWidget* namebox = nullptr;
-  ModalScript answers({[&](QWidget*) {
+  ModalScript answers({[&](QWidget* modal) {
+    if (auto* model = modal->findChild<QFileSystemModel*>())
+      loaded = std::make_unique<QSignalSpy>(model, &QFileSystemModel::directoryLoaded);
     namebox = QApplication::focusWidget();
     QTest::keyClicks(namebox, file);
     QTest::keyClick(namebox, Qt::Key_Return);
@@ -425,8 +433,9 @@ TEST_F(FilesTest, NoCompletionListOfTheOpenDialogOutlivesIt) {
   ASSERT_EQ(answers.seen().size(), 1u);
   EXPECT_EQ(namebox, w->fileOD->findChild<QLineEdit*>("fileNameEdit"));
   EXPECT_EQ(w->Memo1->text(), "typed");
+  ASSERT_NE(loaded, nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] {
-    for (const QList<QVariant>& args : loaded)
+    for (const QList<QVariant>& args : *loaded)
       if (QDir(args.at(0).toString()) == QDir(path("fresh"))) return true;
     return false;
   }));

@@ -19,11 +19,12 @@ namespace {
 
 constexpr std::size_t kNoticeWidth = 43;
 
-// A notice line: an asterisk, the words, and asterisks up to the last column.
+// A notice line: an asterisk, the words, and asterisks up to the last column; words that leave
+// two columns end with a blank and one asterisk.
 std::string framed(std::string_view words) {
-  std::string line = "* ";
+  std::string line = "*";
   line += words;
-  line += ' ';
+  if (line.size() + 2 == kNoticeWidth) line += ' ';
   line.resize(kNoticeWidth, '*');
   return line;
 }

@@ -3,28 +3,25 @@
 #include "engine/pairs.h"
 #include "platform/paneltext.h"
 #include "platform/guard.h"
-#include "settings/settings.h"
 #include "platform/shellutil.h"
+#include "platform/widgets.h"
+#include "settings/settings.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 TConvertF* ConvertF = nullptr;
+
+using platform::placed;
+using platform::TCaptionRoom;
 
 namespace {
 
 const QString kDesignCaption = QStringLiteral("(character 1 and character 2)");
-
-QLabel* makelabel(QWidget* parent, const QString& caption, QPoint at) {
-  auto* label = new QLabel(caption, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->move(at);
-  label->adjustSize();
-  return label;
-}
 
 QLineEdit* makebox(QWidget* parent, QPoint at) {
   auto* box = new QLineEdit(parent);
@@ -49,37 +46,55 @@ void setbox(QLineEdit* box, const std::string& stored) {
 
 TConvertF::TConvertF(QWidget* parent)
     : TOptionDialog(parent, QStringLiteral("Convert options"), QPoint(250, 141), QSize(304, 279)) {
-  setFont(fittingfont({{"From:", 32},
-                       {"To:", 32},
-                       {"From Panel 1 to panel 2", 257},
-                       {"\"carriage return\" and \"line feed\"", 201},
-                       {"Cancel", 75, TCaptionRoom::button}}));
+  setFont(platform::fittingfont({{"From:", 32},
+                                 {"To:", 32},
+                                 {"From Panel 1 to panel 2", 257},
+                                 {"\"carriage return\" and \"line feed\"", 201},
+                                 {"Cancel", 75, TCaptionRoom::button}}));
 
-  p12gb = new QGroupBox(QStringLiteral("From Panel 1 to panel 2"), this);
-  p12gb->setGeometry(16, 16, 273, 97);
-  Label1 = makelabel(p12gb, QStringLiteral("From:"), {8, 40});
-  f12E = makebox(p12gb, {40, 32});
-  f12L = makelabel(p12gb, kDesignCaption, {72, 40});
-  Label2 = makelabel(p12gb, QStringLiteral("To:"), {8, 72});
-  t12E = makebox(p12gb, {40, 64});
-  t12L = makelabel(p12gb, kDesignCaption, {72, 72});
+  // The two group boxes, one per conversion, alike but for their place: a From row and a To
+  // row, each a label, a box and the words that describe what the box holds. The boxes' design
+  // texts are replaced by the settings' at every opening.
+  struct Row {
+    QLabel* TConvertF::*label;
+    QLineEdit* TConvertF::*box;
+    QLabel* TConvertF::*words;
+    const char* design;
+  };
+  struct Group {
+    QGroupBox* TConvertF::*group;
+    const char* caption;
+    int top;
+    Row from, to;
+  };
+  static constexpr Group groups[] = {
+      {&TConvertF::p12gb,
+       "From Panel 1 to panel 2",
+       16,
+       {&TConvertF::Label1, &TConvertF::f12E, &TConvertF::f12L, ", "},
+       {&TConvertF::Label2, &TConvertF::t12E, &TConvertF::t12L, ","}},
+      {&TConvertF::GroupBox1,
+       "From Panel 1 to panel 3",
+       128,
+       {&TConvertF::Label3, &TConvertF::f13E, &TConvertF::f13L, ", "},
+       {&TConvertF::Label5, &TConvertF::t13E, &TConvertF::t13L, " "}},
+  };
+  for (const Group& g : groups) {
+    QGroupBox* group = this->*g.group = placed(new QGroupBox(QString::fromLatin1(g.caption), this),
+                                               {16, g.top, 273, 97});
+    int y = 32;
+    for (const auto& [row, caption] : {std::pair{g.from, "From:"}, std::pair{g.to, "To:"}}) {
+      this->*row.label =
+          placed(platform::makelabel(group, QString::fromLatin1(caption)), QPoint(8, y + 8));
+      QLineEdit* box = this->*row.box = makebox(group, {40, y});
+      box->setText(QString::fromLatin1(row.design));
+      this->*row.words = placed(platform::makelabel(group, kDesignCaption), QPoint(72, y + 8));
+      y += 32;
+    }
+  }
 
-  GroupBox1 = new QGroupBox(QStringLiteral("From Panel 1 to panel 3"), this);
-  GroupBox1->setGeometry(16, 128, 273, 97);
-  Label3 = makelabel(GroupBox1, QStringLiteral("From:"), {8, 40});
-  f13E = makebox(GroupBox1, {40, 32});
-  f13L = makelabel(GroupBox1, kDesignCaption, {72, 40});
-  Label5 = makelabel(GroupBox1, QStringLiteral("To:"), {8, 72});
-  t13E = makebox(GroupBox1, {40, 64});
-  t13L = makelabel(GroupBox1, kDesignCaption, {72, 72});
-  // The design's texts, replaced by the settings' at every opening.
-  f12E->setText(QStringLiteral(", "));
-  t12E->setText(QStringLiteral(","));
-  f13E->setText(QStringLiteral(", "));
-  t13E->setText(QStringLiteral(" "));
-
-  saveconvoptB = makebutton(this, QStringLiteral("Save"), {37, 240, 75, 25});
-  cancelconvopt = makebutton(this, QStringLiteral("Cancel"), {133, 240, 75, 25});
+  saveconvoptB = placed(platform::makebutton(this, QStringLiteral("Save")), {37, 240, 75, 25});
+  cancelconvopt = placed(platform::makebutton(this, QStringLiteral("Cancel")), {133, 240, 75, 25});
   converthelpB = makehelpbutton({229, 240, 33, 25});
   settaborder({f12E, t12E, f13E, t13E, saveconvoptB, cancelconvopt, converthelpB});
 
@@ -190,10 +205,10 @@ void TConvertF::cancelconvoptClick() {
 }
 
 void TConvertF::converthelpBClick() {
-  // Four lines; a line break here is the desktop's own.
+  // Four lines, each followed by a line break (the desktop's own).
   infomsg(QStringLiteral("- You can enter up to 2 characters in one field\n"
                          "- Next to the edit boxes a small explanation will appear as you type\n"
                          "- You can convert from panel 1 to 2 and from panel 1 to 3 at same "
                          "time\n"
-                         "- Tip: hit \"enter\" while you are in a box, to enter an enter"));
+                         "- Tip: hit \"enter\" while you are in a box, to enter an enter\n"));
 }

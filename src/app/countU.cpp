@@ -3,6 +3,7 @@
 #include "helpfile.h"
 #include "platform/paneltext.h"
 #include "platform/guard.h"
+#include "platform/widgets.h"
 #include "settings/settings.h"
 
 #include <QCheckBox>
@@ -15,24 +16,18 @@
 
 TCountF* CountF = nullptr;
 
-namespace {
-
-template <class T> T* placed(T* control, QRect at) {
-  control->setGeometry(at);
-  return control;
-}
-
-} // namespace
+using platform::placed;
+using platform::TCaptionRoom;
 
 TCountF::TCountF(QWidget* parent)
     : TOptionDialog(parent, QStringLiteral("Count options"), QPoint(327, 146), QSize(304, 262)) {
-  setFont(fittingfont({{"Count words and characters", 177, TCaptionRoom::check},
-                       {"Count a specific word", 137, TCaptionRoom::check},
-                       {"Match case", 97, TCaptionRoom::check},
-                       {"Whole words", 97, TCaptionRoom::check},
-                       {"Default:", 37},
-                       {"Count while type", 105, TCaptionRoom::check},
-                       {"Cancel", 75, TCaptionRoom::button}}));
+  setFont(platform::fittingfont({{"Count words and characters", 177, TCaptionRoom::check},
+                                 {"Count a specific word", 137, TCaptionRoom::check},
+                                 {"Match case", 97, TCaptionRoom::check},
+                                 {"Whole words", 97, TCaptionRoom::check},
+                                 {"Default:", 37},
+                                 {"Count while type", 105, TCaptionRoom::check},
+                                 {"Cancel", 75, TCaptionRoom::button}}));
 
   countwordsRB = placed(new QRadioButton(QStringLiteral("Count words &and characters"), this),
                         {24, 24, 177, 17});
@@ -48,8 +43,9 @@ TCountF::TCountF(QWidget* parent)
   deftocountE = placed(new QLineEdit(wordGB), {64, 48, 193, 21});
   deftocountE->setMaxLength(std::numeric_limits<int>::max());
   tcCB = placed(new QCheckBox(QStringLiteral("Count while &type"), this), {24, 192, 105, 17});
-  savecountoptB = makebutton(this, QStringLiteral("&Save"), {37, 224, 75, 25});
-  cancelcountopt = makebutton(this, QStringLiteral("&Cancel"), {133, 224, 75, 25});
+  savecountoptB = placed(platform::makebutton(this, QStringLiteral("&Save")), {37, 224, 75, 25});
+  cancelcountopt =
+      placed(platform::makebutton(this, QStringLiteral("&Cancel")), {133, 224, 75, 25});
   counthelpB = makehelpbutton({229, 224, 33, 25});
 
   // The tab order: the group box's controls, the buttons, then the mode and the last box.

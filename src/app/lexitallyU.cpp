@@ -5,15 +5,15 @@
 #include "platform/paneltext.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
-#include "settings/settings.h"
 #include "platform/shellutil.h"
+#include "platform/widgets.h"
+#include "settings/settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -24,14 +24,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <variant>
 #include <vector>
-
-TmainF* mainF = nullptr;
 
 // The pictures are linked into the program's library, whose resources are not registered by
 // themselves.
@@ -47,8 +46,6 @@ using anchors::right;
 using anchors::top;
 
 constexpr int kStatusHeight = 19;
-const QString kExchangeHint =
-    QStringLiteral("Hit to switch panels or shift+hit to join this panel!");
 
 // The window's client area. A click on it (press and release of the left button on the
 // background, not on a control) is the window's click; its size drives the anchored controls.
@@ -75,45 +72,14 @@ private:
   bool pressed_ = false;
 };
 
-// The font of every control of the window. The layout's pixels were made for a small font
-// that does not exist here: take the largest size of a plain sans serif at which the fixed
-// captions still fit the room the layout gives them.
-QFont controlfont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  const QStyle* style = QApplication::style();
-  const int boxextra = style->pixelMetric(QStyle::PM_IndicatorWidth) +
-                       style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 4;
-  for (int px = 11; px > 9; --px) {
-    font.setPixelSize(px);
-    QFont bold = font;
-    bold.setBold(true);
-    const QFontMetrics fm(font), fb(bold);
-    const bool fits = fm.horizontalAdvance(QStringLiteral("Chars:")) <= 33 &&
-                      fm.horizontalAdvance(QStringLiteral("Words:")) <= 37 &&
-                      fm.horizontalAdvance(QStringLiteral("Specific word:")) <= 73 &&
-                      fb.horizontalAdvance(QStringLiteral("Panel 1")) <= 44 &&
-                      fm.horizontalAdvance(QStringLiteral("Match case")) + boxextra <= 81 &&
-                      fm.horizontalAdvance(QStringLiteral("Whole words")) + boxextra <= 97 &&
-                      fm.height() <= 14;
-    if (fits) return font;
-  }
-  font.setPixelSize(9);
-  return font;
-}
-
 // A picture from the desktop's icon theme, or the program's own when the theme lacks it.
-QIcon themeicon(const char* name, const char* fallback) {
-  return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QString::fromLatin1(fallback)));
-}
-
-QLabel* makelabel(QWidget* parent, const QString& text) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
+struct TPicture {
+  const char* theme;
+  const char* own;
+};
+constexpr TPicture kCountPicture{"accessories-calculator", ":/icons/count.png"};
+constexpr TPicture kConvertPicture{"edit-find-replace", ":/icons/convert.png"};
+constexpr TPicture kSavePicture{"document-save", ":/icons/save.png"};
 
 QFrame* makebevel(QWidget* parent) {
   auto* bevel = new QFrame(parent);
@@ -121,10 +87,102 @@ QFrame* makebevel(QWidget* parent) {
   return bevel;
 }
 
-QPushButton* makebutton(QWidget* parent, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setAutoDefault(false);
-  return button;
+// The controls of the strips, one row each, in the order they are made (a frame before its
+// counter, so that the counter lies on top). A width of 0 sizes a label to its text.
+using Handler = void (TmainF::*)();
+struct TControlRow {
+  std::variant<QLabel * TmainF::*, QFrame * TmainF::*, QPushButton * TmainF::*,
+               QLineEdit * TmainF::*, QCheckBox * TmainF::*>
+      member;
+  const char* caption;
+  QRect at;
+  unsigned edges;
+  unsigned look = 0;
+  Handler handler = nullptr; // a button's click; a check box's, also when the program sets it
+  const char* hint = nullptr;
+  const TPicture* picture = nullptr;
+};
+// The look of a row: bold; its caption (without access mark and trailing blank) fits its width
+// in the font of the window's controls, which is chosen so.
+constexpr unsigned bold = 1, fits = 2;
+
+const char* const kExchangeHint = "Hit to switch panels or shift+hit to join this panel!";
+
+// clang-format off
+const TControlRow kControls[] = {
+  // Panel 1's strip
+  {&TmainF::Label5, "Panel 1", {8, 16, 44, 13}, left | top, bold | fits, nullptr,
+   "Panel 1 is countable and the source for convertions"},
+  {&TmainF::CountallB, "Count", {64, 5, 73, 25}, left | top, 0, &TmainF::countallBClick, nullptr,
+   &kCountPicture},
+  {&TmainF::chars1fxL, "Chars: ", {145, 12, 33, 13}, left | top, fits},
+  {&TmainF::chars1BV, "", {179, 10, 66, 17}, left | top},
+  {&TmainF::chars1L, "0", {185, 12, 0, 13}, left | top},
+  {&TmainF::words1fxL, "Words: ", {265, 12, 37, 13}, left | top, fits},
+  {&TmainF::words1BV, "", {303, 10, 66, 17}, left | top},
+  {&TmainF::words1L, "0", {309, 12, 0, 13}, left | top},
+  {&TmainF::sw1fxL, "Specific word:", {376, 12, 67, 13}, left | top},
+  {&TmainF::tocountE, "", {400, 8, 89, 21}, left | top},
+  {&TmainF::sw1BV, "", {479, 10, 66, 17}, left | top},
+  {&TmainF::sw1L, "0", {485, 12, 0, 13}, left | top},
+  {&TmainF::mcCB, "Match &case", {528, 10, 81, 17}, left | top, fits, &TmainF::mcCBClick},
+  {&TmainF::wwCB, "&Whole words", {624, 10, 97, 17}, left | top, fits, &TmainF::wwCBClick},
+  {&TmainF::save1B, "", {582, 5, 40, 25}, right | top, 0, &TmainF::SaveBrowseClick, nullptr,
+   &kSavePicture},
+  {&TmainF::B2on1, "2", {653, 5, 25, 25}, right | top, 0, &TmainF::B2on1Click, kExchangeHint},
+  {&TmainF::B3on1, "3", {685, 5, 25, 25}, right | top, 0, &TmainF::B3on1Click, kExchangeHint},
+  // Panel 2's strip
+  {&TmainF::panel2L, "Panel 2", {8, 200, 44, 13}, left | bottom, bold, nullptr,
+   "Panel 2 is saveable and is destination for convertions"},
+  {&TmainF::ConvertallB, "Convert", {64, 189, 73, 25}, left | bottom, 0, &TmainF::convertallBClick,
+   nullptr, &kConvertPicture},
+  {&TmainF::ft12L, "From: to:", {152, 200, 41, 13}, left | bottom},
+  {&TmainF::save2B, "", {582, 189, 40, 25}, right | bottom, 0, &TmainF::SaveBrowse2Click, nullptr,
+   &kSavePicture},
+  {&TmainF::B1on2, "1", {653, 190, 25, 25}, right | bottom, 0, &TmainF::B1on2Click, kExchangeHint},
+  {&TmainF::B3on2, "3", {685, 190, 25, 25}, right | bottom, 0, &TmainF::B3on2Click, kExchangeHint},
+  // Panel 3's strip
+  {&TmainF::panel3L, "Panel 3", {8, 315, 44, 13}, left | bottom, bold, nullptr,
+   "Panel 3 is help panel and an additional destination for convertions"},
+  {&TmainF::ft13L, "From: to:", {64, 315, 41, 13}, left | bottom},
+  {&TmainF::B1on3, "1", {653, 305, 25, 25}, right | bottom, 0, &TmainF::B1on3Click, kExchangeHint},
+  {&TmainF::B2on3, "2", {685, 305, 25, 25}, right | bottom, 0, &TmainF::B2on3Click, kExchangeHint},
+};
+// clang-format on
+
+// In the specific-word layout the word label has 73 pixels before the word box.
+constexpr int kSpecificWordRoom = 73;
+
+void makecontrol(QLabel*& label, QWidget* parent, const QString& text) {
+  label = platform::makelabel(parent, text);
+}
+void makecontrol(QFrame*& bevel, QWidget* parent, const QString&) {
+  bevel = makebevel(parent);
+}
+void makecontrol(QPushButton*& button, QWidget* parent, const QString& caption) {
+  button = platform::makebutton(parent, caption);
+}
+void makecontrol(QLineEdit*& edit, QWidget* parent, const QString&) {
+  edit = new QLineEdit(parent);
+}
+void makecontrol(QCheckBox*& box, QWidget* parent, const QString& caption) {
+  box = new QCheckBox(caption, parent);
+}
+
+// The font of every control of the window: the largest at which the captions of the rows that
+// decide it fit their rooms.
+QFont controlfont() {
+  std::vector<platform::TCaptionRoom> rooms{{QStringLiteral("Specific word:"), kSpecificWordRoom}};
+  for (const TControlRow& row : kControls) {
+    if (!(row.look & fits)) continue;
+    const QString caption = QString::fromLatin1(row.caption).remove(u'&').trimmed();
+    const bool check = std::holds_alternative<QCheckBox * TmainF::*>(row.member);
+    rooms.push_back({caption, row.at.width(),
+                     check               ? platform::TCaptionRoom::check
+                     : (row.look & bold) ? platform::TCaptionRoom::bold
+                                         : platform::TCaptionRoom::label});
+  }
+  return platform::fittingfont(rooms);
 }
 
 // Whether Qt fires an action's shortcut for a key pressed in focus, a control of the window
@@ -140,6 +198,88 @@ bool activein(const QAction* action, const QWidget* focus) {
   }
   return false;
 }
+
+// The main menu, one row per entry in the order shown: a menu of the bar (its handler runs
+// when it opens), a submenu of that menu, an item of the menu or of its last submenu, a
+// separator, or an item of the bar itself.
+struct TMenuRow {
+  enum Kind { menu, submenu, item, subitem, separator, baritem };
+  Kind kind;
+  QMenu* TmainF::*menumember = nullptr;
+  QAction* TmainF::*itemmember = nullptr;
+  const char* caption = nullptr;
+  QKeySequence key = {};
+  Handler handler = nullptr;
+};
+
+TMenuRow menu(QMenu* TmainF::*member, const char* caption, Handler opened) {
+  return {TMenuRow::menu, member, nullptr, caption, {}, opened};
+}
+TMenuRow submenu(QMenu* TmainF::*member, const char* caption) {
+  return {TMenuRow::submenu, member, nullptr, caption};
+}
+TMenuRow item(QAction* TmainF::*member, const char* caption, QKeySequence key, Handler handler,
+              TMenuRow::Kind kind = TMenuRow::item) {
+  return {kind, nullptr, member, caption, std::move(key), handler};
+}
+TMenuRow subitem(QAction* TmainF::*member, const char* caption, QKeySequence key, Handler handler) {
+  return item(member, caption, std::move(key), handler, TMenuRow::subitem);
+}
+TMenuRow separator() {
+  return {TMenuRow::separator};
+}
+
+using Q = QKeySequence;
+constexpr auto ctrl = Qt::CTRL;
+constexpr auto alt = Qt::ALT;
+
+// clang-format off
+const TMenuRow kMenu[] = {
+  menu(&TmainF::File1, "&File", &TmainF::File1Click),
+    submenu(&TmainF::Open1, "&Open..."),
+      subitem(&TmainF::OpenBrowse, "&Browse...", Q(ctrl | Qt::Key_O), &TmainF::OpenBrowseClick),
+    item(&TmainF::Openlast1, "Open &last", Q(ctrl | Qt::Key_L), &TmainF::Openlast1Click),
+    separator(),
+    submenu(&TmainF::Panel1Saveas1, "Panel &1 Save as..."),
+      subitem(&TmainF::SaveBrowse, "&Browse...", Q(ctrl | Qt::Key_S), &TmainF::SaveBrowseClick),
+    submenu(&TmainF::Panel2Saveas1, "Panel &2 Save as..."),
+      subitem(&TmainF::SaveBrowse2, "&Browse...", Q(ctrl | Qt::Key_T), &TmainF::SaveBrowse2Click),
+    separator(),
+    item(&TmainF::Exit2, "E&xit", Q(), &TmainF::Exit2Click),
+  menu(&TmainF::Main1, "&Main", &TmainF::Main1Click),
+    item(&TmainF::CountMI, "Count", Q(Qt::Key_F2), &TmainF::CountMIClick),
+    item(&TmainF::ConvertMI, "Convert", Q(Qt::Key_F3), &TmainF::ConvertMIClick),
+  menu(&TmainF::Edit1, "&Edit", &TmainF::Edit1Click),
+    item(&TmainF::Copy1, "&Copy", Q(ctrl | Qt::Key_C), &TmainF::Copy1Click),
+    item(&TmainF::Paste1, "&Paste", Q(ctrl | Qt::Key_V), &TmainF::Paste1Click),
+    item(&TmainF::Cut1, "Cu&t", Q(ctrl | Qt::Key_X), &TmainF::Cut1Click),
+    item(&TmainF::Undoedit1, "Undo &edit", Q(ctrl | Qt::Key_Z), &TmainF::Undoedit1Click),
+    separator(),
+    item(&TmainF::Crop1, "C&rop", Q(ctrl | Qt::Key_R), &TmainF::Crop1Click),
+    item(&TmainF::UndoMI, "&Undo crop", Q(ctrl | Qt::Key_U), &TmainF::UndoMIClick),
+    separator(),
+    item(&TmainF::Selectall1, "Select &all", Q(ctrl | Qt::Key_A), &TmainF::Selectall1Click),
+  menu(&TmainF::Options1, "&Options", &TmainF::Options1Click),
+    item(&TmainF::Workdirectory1, "&Work folder...", Q(ctrl | alt | Qt::Key_W),
+         &TmainF::Workdirectory1Click),
+    item(&TmainF::wlMI, "W&rap lines", Q(ctrl | alt | Qt::Key_R), &TmainF::wlMIClick),
+    item(&TmainF::cntoptionsMI, "&Count...", Q(ctrl | alt | Qt::Key_C),
+         &TmainF::cntoptionsMIClick),
+    item(&TmainF::ConvertoptionsMI, "Con&vert...", Q(ctrl | alt | Qt::Key_V),
+         &TmainF::ConvertoptionsMIClick),
+  menu(&TmainF::ExtraMI, "Ex&tra", &TmainF::ExtraMIClick),
+    item(&TmainF::SearchMI, "&Search...", Q(ctrl | Qt::Key_F), &TmainF::SearchMIClick),
+    item(&TmainF::ReplaceMI, "Replace...", Q(ctrl | Qt::Key_H), &TmainF::ReplaceMIClick),
+  menu(&TmainF::Help1, "&Help", &TmainF::Help1Click),
+    item(&TmainF::qhelpMI, "&Quick help", Q(ctrl | Qt::Key_F1), &TmainF::qhelpMIClick),
+    item(&TmainF::HelpMI, "Help", Q(Qt::Key_F1), &TmainF::HelpMIClick),
+    separator(),
+    item(&TmainF::Gotowebsite1, "Go to &website", Q(), &TmainF::Gotowebsite1Click),
+    separator(),
+    item(&TmainF::About1, "&About", Q(), &TmainF::About1Click),
+  item(&TmainF::exit1, "E&xit", Q(), &TmainF::exit1Click, TMenuRow::baritem),
+};
+// clang-format on
 
 } // namespace
 
@@ -173,7 +313,6 @@ struct TmainF::ShortcutTable {
 };
 
 TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
-  mainF = this;
   initresources();
   setWindowTitle(QStringLiteral("Lexitally... count and convert tool!"));
   setWindowIcon(QIcon(QStringLiteral(":/lexitally.png")));
@@ -208,7 +347,6 @@ TmainF::~TmainF() {
   if (shortcuts_)
     for (const QPointer<QAction>& action : shortcuts_->actions)
       if (action) disconnect(action, &QAction::changed, this, nullptr);
-  if (mainF == this) mainF = nullptr;
 }
 
 void TmainF::buildcontrols() {
@@ -217,98 +355,53 @@ void TmainF::buildcontrols() {
   setCentralWidget(area);
   area->setFont(controlfont());
   stb1->setFont(area->font());
+  QFont boldfont = area->font();
+  boldfont.setBold(true);
 
   // The layout's pixels are those of the client area at the opening outer size. Until the
   // desktop's frame is known (fitouterframe), that is the size without a frame.
   const int clientheight = kOpeningSize.height() - menuBar()->sizeHint().height() - kStatusHeight;
-  const int w = kOpeningSize.width();
-  anchors_ = std::make_unique<anchors::TAnchors>(QSize(w, clientheight));
-  anchors::TAnchors& a = *anchors_;
+  anchors_ = std::make_unique<anchors::TAnchors>(QSize(kOpeningSize.width(), clientheight));
 
-  QFont bold = area->font();
-  bold.setBold(true);
-
-  // Panel 1's strip. Frames come before their counters so that the counters lie on top.
-  Label5 = makelabel(area, QStringLiteral("Panel 1"));
-  Label5->setFont(bold);
-  Label5->setToolTip(QStringLiteral("Panel 1 is countable and the source for convertions"));
-  a.place(Label5, {8, 16, 44, 13}, left | top);
-  CountallB = makebutton(area, QStringLiteral("Count"));
-  CountallB->setIcon(themeicon("accessories-calculator", ":/icons/count.png"));
-  a.place(CountallB, {64, 5, 73, 25}, left | top);
-  chars1fxL = makelabel(area, QStringLiteral("Chars: "));
-  a.place(chars1fxL, {145, 12, 33, 13}, left | top);
-  chars1BV = makebevel(area);
-  a.place(chars1BV, {179, 10, 66, 17}, left | top);
-  chars1L = makelabel(area, QStringLiteral("0"));
-  a.place(chars1L, {185, 12, 1, 13}, left | top);
-  chars1L->adjustSize();
-  words1fxL = makelabel(area, QStringLiteral("Words: "));
-  a.place(words1fxL, {265, 12, 37, 13}, left | top);
-  words1BV = makebevel(area);
-  a.place(words1BV, {303, 10, 66, 17}, left | top);
-  words1L = makelabel(area, QStringLiteral("0"));
-  a.place(words1L, {309, 12, 1, 13}, left | top);
-  words1L->adjustSize();
-  sw1fxL = makelabel(area, QStringLiteral("Specific word:"));
-  a.place(sw1fxL, {376, 12, 67, 13}, left | top);
-  tocountE = new QLineEdit(area);
-  tocountE->setMinimumWidth(6);
-  a.place(tocountE, {400, 8, 89, 21}, left | top);
-  sw1BV = makebevel(area);
-  a.place(sw1BV, {479, 10, 66, 17}, left | top);
-  sw1L = makelabel(area, QStringLiteral("0"));
-  a.place(sw1L, {485, 12, 1, 13}, left | top);
-  sw1L->adjustSize();
-  mcCB = new QCheckBox(QStringLiteral("Match &case"), area);
-  a.place(mcCB, {528, 10, 81, 17}, left | top);
-  wwCB = new QCheckBox(QStringLiteral("&Whole words"), area);
-  a.place(wwCB, {624, 10, 97, 17}, left | top);
-  save1B = makebutton(area, QString());
-  save1B->setIcon(themeicon("document-save", ":/icons/save.png"));
-  a.place(save1B, {582, 5, 40, 25}, right | top);
-  B2on1 = makebutton(area, QStringLiteral("2"));
-  a.place(B2on1, {653, 5, 25, 25}, right | top);
-  B3on1 = makebutton(area, QStringLiteral("3"));
-  a.place(B3on1, {685, 5, 25, 25}, right | top);
-
-  // Panel 2's strip
-  panel2L = makelabel(area, QStringLiteral("Panel 2"));
-  panel2L->setFont(bold);
-  panel2L->setToolTip(QStringLiteral("Panel 2 is saveable and is destination for convertions"));
-  a.place(panel2L, {8, 200, 44, 13}, left | bottom);
-  ConvertallB = makebutton(area, QStringLiteral("Convert"));
-  ConvertallB->setIcon(themeicon("edit-find-replace", ":/icons/convert.png"));
+  for (const TControlRow& row : kControls) {
+    const QString caption = QString::fromLatin1(row.caption);
+    QWidget* control = std::visit(
+        [&](auto member) -> QWidget* {
+          makecontrol(this->*member, area, caption);
+          return this->*member;
+        },
+        row.member);
+    if (row.look & bold) control->setFont(boldfont);
+    if (row.hint) control->setToolTip(QString::fromLatin1(row.hint));
+    if (row.picture)
+      static_cast<QPushButton*>(control)->setIcon(QIcon::fromTheme(
+          QString::fromLatin1(row.picture->theme), QIcon(QString::fromLatin1(row.picture->own))));
+    anchors_->place(control, row.at, row.edges);
+    if (row.at.width() == 0) control->adjustSize();
+    if (!row.handler) continue;
+    // A check box's click behaviour also runs when the program sets a new state.
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+      connect(box, &QCheckBox::toggled, this, platform::guarded(this, row.handler));
+    else
+      connect(static_cast<QPushButton*>(control), &QPushButton::clicked, this,
+              platform::guarded(this, row.handler));
+  }
   // Its hint is not shown as a tooltip; assistive tools still read it.
   ConvertallB->setAccessibleDescription(
       QStringLiteral("Convert panel 1 to panel 2 and 1 to 3 at once."));
-  a.place(ConvertallB, {64, 189, 73, 25}, left | bottom);
-  ft12L = makelabel(area, QStringLiteral("From: to:"));
-  a.place(ft12L, {152, 200, 41, 13}, left | bottom);
-  save2B = makebutton(area, QString());
-  save2B->setIcon(themeicon("document-save", ":/icons/save.png"));
-  a.place(save2B, {582, 189, 40, 25}, right | bottom);
-  B1on2 = makebutton(area, QStringLiteral("1"));
-  a.place(B1on2, {653, 190, 25, 25}, right | bottom);
-  B3on2 = makebutton(area, QStringLiteral("3"));
-  a.place(B3on2, {685, 190, 25, 25}, right | bottom);
+  tocountE->setMinimumWidth(6);
 
-  // Panel 3's strip
-  panel3L = makelabel(area, QStringLiteral("Panel 3"));
-  panel3L->setFont(bold);
-  panel3L->setToolTip(
-      QStringLiteral("Panel 3 is help panel and an additional destination for convertions"));
-  a.place(panel3L, {8, 315, 44, 13}, left | bottom);
-  ft13L = makelabel(area, QStringLiteral("From: to:"));
-  a.place(ft13L, {64, 315, 41, 13}, left | bottom);
-  B1on3 = makebutton(area, QStringLiteral("1"));
-  a.place(B1on3, {653, 305, 25, 25}, right | bottom);
-  B2on3 = makebutton(area, QStringLiteral("2"));
-  a.place(B2on3, {685, 305, 25, 25}, right | bottom);
+  buildpanels();
 
-  for (QPushButton* b : {B2on1, B3on1, B1on2, B3on2, B1on3, B2on3})
-    b->setToolTip(kExchangeHint);
+  // A click on a label, a frame or a control is not a click on the window's background.
+  for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    child->setAttribute(Qt::WA_NoMousePropagation);
+  area->onclick = [this] { platform::runguarded([this] { FormClick(); }); };
+  area->onresize = [this](QSize size) { anchors_->apply(size); };
+}
 
+void TmainF::buildpanels() {
+  QWidget* area = client_;
   Memo1 = new platform::TMemo(area);
   Memo1->setTag(1);
   Memo2 = new platform::TMemo(area);
@@ -322,41 +415,21 @@ void TmainF::buildcontrols() {
   }
   actmemo = Memo1;
 
-  // A click on a label, a frame or a control is not a click on the window's background.
-  for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    child->setAttribute(Qt::WA_NoMousePropagation);
-
-  area->onclick = [this] { platform::runguarded([this] { FormClick(); }); };
-  area->onresize = [this](QSize size) { anchors_->apply(size); };
-
-  connect(CountallB, &QPushButton::clicked, this, platform::guarded(this, &TmainF::countallBClick));
-  connect(ConvertallB, &QPushButton::clicked, this,
-          platform::guarded(this, &TmainF::convertallBClick));
-  connect(save1B, &QPushButton::clicked, this, platform::guarded(this, &TmainF::SaveBrowseClick));
-  connect(save2B, &QPushButton::clicked, this, platform::guarded(this, &TmainF::SaveBrowse2Click));
-  connect(B2on1, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B2on1Click));
-  connect(B3on1, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B3on1Click));
-  connect(B1on2, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B1on2Click));
-  connect(B3on2, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B3on2Click));
-  connect(B1on3, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B1on3Click));
-  connect(B2on3, &QPushButton::clicked, this, platform::guarded(this, &TmainF::B2on3Click));
-  // The options' click behaviour also runs when the program sets a new state.
-  connect(mcCB, &QCheckBox::toggled, this, platform::guarded(this, &TmainF::mcCBClick));
-  connect(wwCB, &QCheckBox::toggled, this, platform::guarded(this, &TmainF::wwCBClick));
-
+  struct PanelRow {
+    platform::TMemo* memo;
+    Handler click, mouseup, keyup;
+  };
+  const PanelRow rows[] = {
+      {Memo1, &TmainF::Memo1Click, &TmainF::Memo1MouseUp, &TmainF::Memo1KeyUp},
+      {Memo2, &TmainF::Memo2Click, &TmainF::Memo2MouseUp, &TmainF::Memo2KeyUp},
+      {Memo3, &TmainF::Memo3Click, &TmainF::Memo3MouseUp, &TmainF::Memo3KeyUp},
+  };
+  for (const PanelRow& row : rows) {
+    connect(row.memo, &platform::TMemo::clicked, this, platform::guarded(this, row.click));
+    connect(row.memo, &platform::TMemo::mousereleased, this, platform::guarded(this, row.mouseup));
+    connect(row.memo, &platform::TMemo::keyreleased, this, platform::guarded(this, row.keyup));
+  }
   connect(Memo1, &platform::TMemo::changed, this, platform::guarded(this, &TmainF::Memo1Change));
-  connect(Memo1, &platform::TMemo::clicked, this, platform::guarded(this, &TmainF::Memo1Click));
-  connect(Memo2, &platform::TMemo::clicked, this, platform::guarded(this, &TmainF::Memo2Click));
-  connect(Memo3, &platform::TMemo::clicked, this, platform::guarded(this, &TmainF::Memo3Click));
-  connect(Memo1, &platform::TMemo::mousereleased, this,
-          platform::guarded(this, &TmainF::Memo1MouseUp));
-  connect(Memo2, &platform::TMemo::mousereleased, this,
-          platform::guarded(this, &TmainF::Memo2MouseUp));
-  connect(Memo3, &platform::TMemo::mousereleased, this,
-          platform::guarded(this, &TmainF::Memo3MouseUp));
-  connect(Memo1, &platform::TMemo::keyreleased, this, platform::guarded(this, &TmainF::Memo1KeyUp));
-  connect(Memo2, &platform::TMemo::keyreleased, this, platform::guarded(this, &TmainF::Memo2KeyUp));
-  connect(Memo3, &platform::TMemo::keyreleased, this, platform::guarded(this, &TmainF::Memo3KeyUp));
 }
 
 // The panels span the client area's width; panel 1 takes every change of its height, panels 2
@@ -368,7 +441,7 @@ void TmainF::placepanels() {
   anchors_->place(Memo3, {0, 332, width, 84}, left | right | bottom);
 }
 
-QAction* TmainF::additem(QMenu* menu, const QString& caption, const QKeySequence& key,
+QAction* TmainF::additem(QWidget* menu, const QString& caption, const QKeySequence& key,
                          void (TmainF::*handler)()) {
   QAction* action = menu->addAction(caption);
   action->setShortcut(key);
@@ -382,87 +455,34 @@ QAction* TmainF::additem(QMenu* menu, const QString& caption, const QKeySequence
 
 void TmainF::buildmenu() {
   QMenuBar* bar = menuBar();
-  const QKeySequence none;
-
-  File1 = bar->addMenu(QStringLiteral("&File"));
-  Open1 = File1->addMenu(QStringLiteral("&Open..."));
-  OpenBrowse = additem(Open1, QStringLiteral("&Browse..."), QKeySequence(Qt::CTRL | Qt::Key_O),
-                       &TmainF::OpenBrowseClick);
-  Openlast1 = additem(File1, QStringLiteral("Open &last"), QKeySequence(Qt::CTRL | Qt::Key_L),
-                      &TmainF::Openlast1Click);
-  File1->addSeparator();
-  Panel1Saveas1 = File1->addMenu(QStringLiteral("Panel &1 Save as..."));
-  SaveBrowse = additem(Panel1Saveas1, QStringLiteral("&Browse..."),
-                       QKeySequence(Qt::CTRL | Qt::Key_S), &TmainF::SaveBrowseClick);
-  Panel2Saveas1 = File1->addMenu(QStringLiteral("Panel &2 Save as..."));
-  SaveBrowse2 = additem(Panel2Saveas1, QStringLiteral("&Browse..."),
-                        QKeySequence(Qt::CTRL | Qt::Key_T), &TmainF::SaveBrowse2Click);
-  File1->addSeparator();
-  Exit2 = additem(File1, QStringLiteral("E&xit"), none, &TmainF::Exit2Click);
-
-  Main1 = bar->addMenu(QStringLiteral("&Main"));
-  CountMI =
-      additem(Main1, QStringLiteral("Count"), QKeySequence(Qt::Key_F2), &TmainF::CountMIClick);
-  ConvertMI =
-      additem(Main1, QStringLiteral("Convert"), QKeySequence(Qt::Key_F3), &TmainF::ConvertMIClick);
-
-  Edit1 = bar->addMenu(QStringLiteral("&Edit"));
-  Copy1 = additem(Edit1, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                  &TmainF::Copy1Click);
-  Paste1 = additem(Edit1, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                   &TmainF::Paste1Click);
-  Cut1 = additem(Edit1, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                 &TmainF::Cut1Click);
-  Undoedit1 = additem(Edit1, QStringLiteral("Undo &edit"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                      &TmainF::Undoedit1Click);
-  Edit1->addSeparator();
-  Crop1 = additem(Edit1, QStringLiteral("C&rop"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                  &TmainF::Crop1Click);
-  UndoMI = additem(Edit1, QStringLiteral("&Undo crop"), QKeySequence(Qt::CTRL | Qt::Key_U),
-                   &TmainF::UndoMIClick);
-  Edit1->addSeparator();
-  Selectall1 = additem(Edit1, QStringLiteral("Select &all"), QKeySequence(Qt::CTRL | Qt::Key_A),
-                       &TmainF::Selectall1Click);
-
-  Options1 = bar->addMenu(QStringLiteral("&Options"));
-  Workdirectory1 =
-      additem(Options1, QStringLiteral("&Work folder..."),
-              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W), &TmainF::Workdirectory1Click);
-  wlMI = additem(Options1, QStringLiteral("W&rap lines"),
-                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), &TmainF::wlMIClick);
+  QMenu* current = nullptr;
+  QMenu* sub = nullptr;
+  for (const TMenuRow& row : kMenu) {
+    const QString caption = QString::fromLatin1(row.caption);
+    switch (row.kind) {
+    case TMenuRow::menu:
+      current = this->*row.menumember = bar->addMenu(caption);
+      connect(current, &QMenu::aboutToShow, this, platform::guarded(this, row.handler));
+      break;
+    case TMenuRow::submenu:
+      sub = this->*row.menumember = current->addMenu(caption);
+      break;
+    case TMenuRow::separator:
+      current->addSeparator();
+      break;
+    case TMenuRow::item:
+    case TMenuRow::subitem:
+    case TMenuRow::baritem: {
+      QWidget* into = bar;
+      if (row.kind == TMenuRow::item) into = current;
+      if (row.kind == TMenuRow::subitem) into = sub;
+      this->*row.itemmember = additem(into, caption, row.key, row.handler);
+      break;
+    }
+    }
+  }
   wlMI->setCheckable(true);
   wlMI->setChecked(true);
-  cntoptionsMI = additem(Options1, QStringLiteral("&Count..."),
-                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), &TmainF::cntoptionsMIClick);
-  ConvertoptionsMI =
-      additem(Options1, QStringLiteral("Con&vert..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V),
-              &TmainF::ConvertoptionsMIClick);
-
-  ExtraMI = bar->addMenu(QStringLiteral("Ex&tra"));
-  SearchMI = additem(ExtraMI, QStringLiteral("&Search..."), QKeySequence(Qt::CTRL | Qt::Key_F),
-                     &TmainF::SearchMIClick);
-  ReplaceMI = additem(ExtraMI, QStringLiteral("Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H),
-                      &TmainF::ReplaceMIClick);
-
-  Help1 = bar->addMenu(QStringLiteral("&Help"));
-  qhelpMI = additem(Help1, QStringLiteral("&Quick help"), QKeySequence(Qt::CTRL | Qt::Key_F1),
-                    &TmainF::qhelpMIClick);
-  HelpMI = additem(Help1, QStringLiteral("Help"), QKeySequence(Qt::Key_F1), &TmainF::HelpMIClick);
-  Help1->addSeparator();
-  Gotowebsite1 = additem(Help1, QStringLiteral("Go to &website"), none, &TmainF::Gotowebsite1Click);
-  Help1->addSeparator();
-  About1 = additem(Help1, QStringLiteral("&About"), none, &TmainF::About1Click);
-
-  // An item of the bar itself, without a submenu.
-  exit1 = bar->addAction(QStringLiteral("E&xit"));
-  connect(exit1, &QAction::triggered, this, platform::guarded(this, &TmainF::exit1Click));
-
-  connect(File1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::File1Click));
-  connect(Main1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::Main1Click));
-  connect(Edit1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::Edit1Click));
-  connect(Options1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::Options1Click));
-  connect(ExtraMI, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::ExtraMIClick));
-  connect(Help1, &QMenu::aboutToShow, this, platform::guarded(this, &TmainF::Help1Click));
 }
 
 void TmainF::settaborder() {

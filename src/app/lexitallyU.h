@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -126,14 +127,12 @@ public:
   void updateselcount();
   void updateftlabels();
 
-  // --- Options: the settings file and the option dialogs ---
-
   // --- Files: the recent-file histories, opening and saving, the work folder ---
   TMYcustomhistory* openH;
   TMYcustomhistory* save1H;
   TMYcustomhistory* save2H;
-  QFileDialog* fileOD; // opens into panel 1
-  QFileDialog* fileSD; // saves panel 1 or 2
+  QFileDialog* fileOD = nullptr; // opens into panel 1; made at its first use
+  QFileDialog* fileSD = nullptr; // saves panel 1 or 2; made at its first use
 
   // --- Editing: exchange and join, crop ---
   // Exchanges the whole texts of two panels; each receives the other's with every lone CR and
@@ -141,9 +140,6 @@ public:
   void switchmemos(platform::TMemo* first, platform::TMemo* second);
   // Appends source's whole text to destination as new lines; source keeps its text.
   void addmemos(platform::TMemo* source, platform::TMemo* destination);
-  // The whole text of the panel cropped last, and that panel's number (0: nothing to undo).
-  std::string cropbackup;
-  int croptag = 0;
 
   // --- Find and replace ---
   platform::TFindDialog* fd1 = nullptr;
@@ -257,7 +253,9 @@ private:
   void buildmenu();
   void settaborder();
   void placepanels();
-  QAction* additem(QMenu* menu, const QString& caption, const QKeySequence& key,
+  void buildpanels();
+  // An item of a menu or of the bar whose shortcut the window's key preview knows.
+  QAction* additem(QWidget* menu, const QString& caption, const QKeySequence& key,
                    void (TmainF::*handler)());
 
   // Creation steps, in the order FormCreate runs them.
@@ -303,27 +301,29 @@ private:
 
   // Files
   void buildfiles();
+  QFileDialog* opendialog();
+  QFileDialog* savedialog();
+  void startinworkfolder(QFileDialog* dialog);
   void openfile(QString name);
   void loadmemo1(const QString& name);
   void savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history);
-  void savememo(const platform::TMemo* memo, const QString& name);
+  void savememo(const platform::TMemo* memo, const QString& name, TMYcustomhistory* history);
 
   // Editing
   platform::TMemo* focusedmemo() const;
   platform::TMemo* memobytag(int tag) const;
   // A panel button: exchange with the other panel, or with Shift join it onto the home panel.
   void panelbutton(platform::TMemo* home, platform::TMemo* other);
+  // The whole text of the panel cropped last, and that panel's number (0: nothing to undo).
+  std::string cropbackup;
+  int croptag = 0;
 
   // Find and replace
   void createfinddialogs();
+  void findfrom(std::int64_t from); // find next from an offset of the current panel's text
   void replaceall();
   void takefindtext(); // the Replace dialog's text to find and match case into the Find dialog
-
-  // Help and About
 };
-
-// The one main window of the running program, or null.
-extern TmainF* mainF;
 
 // Creates the main window (which creates the dialogs of start-up), shows it and runs the event
 // loop. Returns the loop's exit code.

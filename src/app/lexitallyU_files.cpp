@@ -8,15 +8,15 @@
 #include "platform/guard.h"
 #include "platform/memo.h"
 #include "platform/panelfile.h"
-#include "settings/settings.h"
 #include "platform/shellutil.h"
+#include "settings/settings.h"
 
 #include <QFileDialog>
 #include <QMenu>
 #include <string>
 
-// The histories under the File menu's three submenus and the two file dialogs. They exist from
-// the start, also when a creation step fails before they are initialised.
+// The histories under the File menu's three submenus. They exist from the start, also when a
+// creation step fails before they are initialised.
 void TmainF::buildfiles() {
   using Clicked = void (TmainF::*)(QObject*, const QString&);
   auto history = [this](QMenu* menu, const char* prefix, Clicked clicked) {
@@ -36,14 +36,6 @@ void TmainF::buildfiles() {
   save1H = history(Panel1Saveas1, "save1", &TmainF::save1Hitemclicked);
   save2H = history(Panel2Saveas1, "save2", &TmainF::save2Hitemclicked);
 
-  fileOD = platform::newfiledialog(
-      this, QFileDialog::AcceptOpen,
-      {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
-  fileOD->setWindowTitle(QStringLiteral("Open"));
-  fileSD = platform::newfiledialog(
-      this, QFileDialog::AcceptSave,
-      {QStringLiteral("Text files (*.txt)"), QStringLiteral("Doc files (*.doc)")});
-
   // A file dropped onto panel 1 from a file manager opens as File > Open would.
   connect(Memo1, &platform::TMemo::filedropped, this,
           platform::guarded(this, &TmainF::Memo1DragDrop));
@@ -57,12 +49,39 @@ void TmainF::inithistory() {
   save2H->inithistory();
 }
 
-// Creation step: the work folder becomes the initial folder of the file dialogs.
+// Creation step: the work folder becomes the initial folder of the file dialogs. They are made
+// at their first use and start there then: Qt writes its own state file whenever a file dialog
+// goes, and so a run that opens none leaves that file alone.
 void TmainF::applyworkfolder() {
-  if (settings.workfolder.empty()) return;
-  const QString folder = QString::fromStdString(settings.workfolder);
-  fileOD->setDirectory(folder);
-  fileSD->setDirectory(folder);
+  for (QFileDialog* dialog : {fileOD, fileSD})
+    startinworkfolder(dialog);
+}
+
+QFileDialog* TmainF::opendialog() {
+  if (!fileOD) {
+    fileOD = platform::newfiledialog(
+        this, QFileDialog::AcceptOpen,
+        {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
+    fileOD->setWindowTitle(QStringLiteral("Open"));
+    startinworkfolder(fileOD);
+  }
+  return fileOD;
+}
+
+QFileDialog* TmainF::savedialog() {
+  if (!fileSD) {
+    fileSD = platform::newfiledialog(
+        this, QFileDialog::AcceptSave,
+        {QStringLiteral("Text files (*.txt)"), QStringLiteral("Doc files (*.doc)")});
+    startinworkfolder(fileSD);
+  }
+  return fileSD;
+}
+
+// Without a work folder a file dialog starts in the current folder.
+void TmainF::startinworkfolder(QFileDialog* dialog) {
+  if (dialog && !settings.workfolder.empty())
+    dialog->setDirectory(QString::fromStdString(settings.workfolder));
 }
 
 // Panel 1 gets the file's text, or, when the file cannot be read or is too big for the panel,
@@ -80,15 +99,20 @@ void TmainF::openfile(QString name) {
   save2H->additem(name);
 }
 
-void TmainF::savememo(const platform::TMemo* memo, const QString& name) {
+// Writes the panel to the file and puts the name on top of the open history and of the
+// panel's save history, also when the write failed.
+void TmainF::savememo(const platform::TMemo* memo, const QString& name, TMYcustomhistory* history) {
   const engine::SplitText text = memo->pieces();
   if (!platform::writebytes(name, {text.head, text.tail}))
     errormsg(QStringLiteral("Unable to save file: ") + name + QStringLiteral("!"));
+  openH->additem(name);
+  history->additem(name);
 }
 
 void TmainF::OpenBrowseClick() {
-  if (fileOD->exec() != QDialog::Accepted) return;
-  openfile(fileOD->selectedFiles().value(0));
+  QFileDialog* dialog = opendialog();
+  if (dialog->exec() != QDialog::Accepted) return;
+  openfile(dialog->selectedFiles().value(0));
 }
 
 void TmainF::Openlast1Click() {
@@ -112,15 +136,16 @@ void TmainF::Memo1DragDrop(const QString& name) {
 }
 
 // Saves panel 1 or 2 under a name chosen in the save dialog; an existing file is replaced only
-// after the question. The name goes into the histories also when the write failed.
+// after the question.
 void TmainF::savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history) {
   const QString cancelled = QStringLiteral("Cancelled saving");
-  fileSD->setWindowTitle(QStringLiteral("Saving panel %1...").arg(panel));
-  if (fileSD->exec() != QDialog::Accepted) {
+  QFileDialog* dialog = savedialog();
+  dialog->setWindowTitle(QStringLiteral("Saving panel %1...").arg(panel));
+  if (dialog->exec() != QDialog::Accepted) {
     stb1->setstatus(cancelled);
     return;
   }
-  const QString name = fileSD->selectedFiles().value(0);
+  const QString name = dialog->selectedFiles().value(0);
   if (platform::fileexists(name)) {
     if (!askyesno(QStringLiteral("File ") + name +
                   QStringLiteral(" exists already, really overwrite?"))) {
@@ -131,9 +156,7 @@ void TmainF::savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* hist
     stb1->setstatus(QStringLiteral("Saving panel %1 to ").arg(panel) + name +
                     QStringLiteral("..."));
   }
-  savememo(memo, name);
-  openH->additem(name);
-  history->additem(name);
+  savememo(memo, name, history);
 }
 
 void TmainF::SaveBrowseClick() {
@@ -146,15 +169,11 @@ void TmainF::SaveBrowse2Click() {
 
 // An entry of a save history: the panel replaces that file at once, without a question.
 void TmainF::save1Hitemclicked(QObject*, const QString& name) {
-  savememo(Memo1, name);
-  openH->additem(name);
-  save1H->additem(name);
+  savememo(Memo1, name, save1H);
 }
 
 void TmainF::save2Hitemclicked(QObject*, const QString& name) {
-  savememo(Memo2, name);
-  openH->additem(name);
-  save2H->additem(name);
+  savememo(Memo2, name, save2H);
 }
 
 void TmainF::Workdirectory1Click() {
@@ -164,7 +183,6 @@ void TmainF::Workdirectory1Click() {
   QString folder;
   if (!browsefolder(QStringLiteral("Search work directory"), QString(), folder)) return;
   settings.workfolder = folder.toStdString();
-  fileOD->setDirectory(folder);
-  fileSD->setDirectory(folder);
+  applyworkfolder();
   stb1->setstatus(QStringLiteral("New work directory (") + folder + QStringLiteral(") set."));
 }

@@ -37,16 +37,21 @@ void TmainF::ReplaceMIClick() {
 }
 
 // Find next: the first occurrence behind the selection (from the beginning of the text when
-// nothing is selected) becomes the selection. When there is none the selection collapses to
-// its start, so that the next search starts again from the beginning.
+// nothing is selected) becomes the selection.
 void TmainF::fd1Find() {
+  const platform::TMemo* memo = actmemo;
+  const std::int64_t length = memo->sellength();
+  findfrom(length != 0 ? memo->selstart() + length : 0);
+}
+
+// The first occurrence at or behind from becomes the selection. When there is none the
+// selection collapses to its start, so that the next search starts again from the beginning.
+void TmainF::findfrom(std::int64_t from) {
   platform::TMemo* memo = actmemo;
   const std::optional<std::string> what = platform::searchtext(fd1->FindText());
   const bool matchcase = fd1->Options() & frMatchCase;
-  const std::int64_t length = memo->sellength();
-  const std::int64_t selend = length != 0 ? memo->selstart() + length : 0;
   const std::size_t at =
-      what ? engine::findnext(memo->pieces(), static_cast<std::size_t>(selend), *what, matchcase)
+      what ? engine::findnext(memo->pieces(), static_cast<std::size_t>(from), *what, matchcase)
            : engine::kNotFound;
   if (at == engine::kNotFound) {
     memo->setsellength(0);
@@ -73,7 +78,9 @@ void TmainF::RD1Find() {
 }
 
 // Replace puts the replacement over the selection, whatever it holds, selects again as much
-// as was selected, and searches on behind that. Replace All rewrites the whole panel.
+// as was selected, and searches on behind that: from the old start plus the old length, also
+// where the panel ends the new selection at a line's end because that place lies between the
+// CR and the LF of a line break. Replace All rewrites the whole panel.
 void TmainF::RD1Replace() {
   const platform::TFindOptions options = RD1->Options();
   if (options & frReplaceAll) {
@@ -88,7 +95,9 @@ void TmainF::RD1Replace() {
     memo->replaceselection(platform::fromqtlines(RD1->ReplaceText()));
     memo->setFocus();
     memo->setselstart(start);
-    memo->setsellength(length); // ends at the line's end rather than between CR and LF
+    memo->setsellength(length);
+    findfrom(start + length);
+    return;
   }
   fd1Find();
 }

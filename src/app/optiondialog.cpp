@@ -1,40 +1,13 @@
 #include "optiondialog.h"
 
 #include "platform/guard.h"
+#include "platform/widgets.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStyle>
-
-QFont fittingfont(std::initializer_list<TCaptionRoom> rooms) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  const QStyle* style = QApplication::style();
-  // A check box's or radio button's caption shares its room with the indicator.
-  const int indicator = std::max(style->pixelMetric(QStyle::PM_IndicatorWidth),
-                                 style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth));
-  const int checkextra = indicator + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 4;
-  const int buttonextra = 2 * style->pixelMetric(QStyle::PM_ButtonMargin);
-  for (int px = 11; px > 9; --px) {
-    font.setPixelSize(px);
-    const QFontMetrics fm(font);
-    bool fits = fm.height() <= 14;
-    for (const TCaptionRoom& room : rooms) {
-      const int extra = room.kind == TCaptionRoom::check    ? checkextra
-                        : room.kind == TCaptionRoom::button ? buttonextra
-                                                            : 0;
-      fits = fits && fm.horizontalAdvance(room.caption) + extra <= room.width;
-    }
-    if (fits) return font;
-  }
-  font.setPixelSize(9);
-  return font;
-}
 
 TOptionDialog::TOptionDialog(QWidget* parent, const QString& caption, QPoint at, QSize client)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -46,17 +19,8 @@ TOptionDialog::TOptionDialog(QWidget* parent, const QString& caption, QPoint at,
   move(at);
 }
 
-QPushButton* TOptionDialog::makebutton(QWidget* parent, const QString& caption, QRect at) {
-  auto* button = new QPushButton(caption, parent);
-  // Qt makes a dialog's push buttons auto-default, and Enter in a box would press one.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  button->setGeometry(at);
-  return button;
-}
-
 QPushButton* TOptionDialog::makehelpbutton(QRect at) {
-  QPushButton* button = makebutton(this, QString(), at);
+  QPushButton* button = platform::placed(platform::makebutton(this, QString()), at);
   button->setIcon(
       QIcon::fromTheme(QStringLiteral("help-contents"),
                        style()->standardIcon(QStyle::SP_DialogHelpButton, nullptr, this)));

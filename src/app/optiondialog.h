@@ -1,28 +1,16 @@
 #pragma once
 // What the two option dialogs share: a fixed dialog frame with a close box only, placed at its
-// screen position, controls at fixed pixels in a font that fits their captions, push buttons
-// that are never the default, and key preview (every key press in the dialog reaches
-// FormKeyPress before the control that has the focus).
+// screen position, and key preview (every key press in the dialog reaches FormKeyPress before
+// the control that has the focus).
 #include <QDialog>
-#include <QFont>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <initializer_list>
 
 class QKeyEvent;
 class QPushButton;
-
-// A caption and the width the layout gives it.
-struct TCaptionRoom {
-  enum Kind { label, check, button };
-  QString caption; // without access marks
-  int width;
-  Kind kind = label;
-};
-
-// The largest size of a plain sans serif (11 down to 9 pixels) at which every caption fits
-// its room: the layouts' pixels were made for a small font that does not exist here.
-QFont fittingfont(std::initializer_list<TCaptionRoom> rooms);
 
 class TOptionDialog : public QDialog {
 public:
@@ -30,8 +18,6 @@ public:
   TOptionDialog(QWidget* parent, const QString& caption, QPoint at, QSize client);
 
 protected:
-  // A push button at its design place that Enter never presses.
-  static QPushButton* makebutton(QWidget* parent, const QString& caption, QRect at);
   // The help button: the desktop's help picture, no caption.
   QPushButton* makehelpbutton(QRect at);
   // The tab order, from the first control to the last.

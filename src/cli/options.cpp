@@ -85,6 +85,14 @@ UsageError unknownoption(std::string_view arg) {
   return {"unknown option " + quoted(arg)};
 }
 
+// --help and --version ask for the program's help or version in place of the command, also
+// among a command's options.
+std::optional<Command> infocommand(std::string_view arg) {
+  if (arg == "--help" || arg == "-h") return Command::help;
+  if (arg == "--version") return Command::version;
+  return std::nullopt;
+}
+
 } // namespace
 
 std::string_view usagetext() {
@@ -153,12 +161,8 @@ std::variant<Options, UsageError> parseargs(std::span<const char* const> args) {
 
   Options options;
   const std::string_view command = args[0];
-  if (command == "--help" || command == "-h") {
-    options.command = Command::help;
-    return options;
-  }
-  if (command == "--version") {
-    options.command = Command::version;
+  if (const std::optional<Command> info = infocommand(command)) {
+    options.command = *info;
     return options;
   }
   const bool convert = command == "convert";
@@ -179,12 +183,8 @@ std::variant<Options, UsageError> parseargs(std::span<const char* const> args) {
       optionsended = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h") {
-      options.command = Command::help;
-      return options;
-    }
-    if (arg == "--version") {
-      options.command = Command::version;
+    if (const std::optional<Command> info = infocommand(arg)) {
+      options.command = *info;
       return options;
     }
 

@@ -1,6 +1,7 @@
 #include "platform/finddialogs.h"
 
 #include "platform/guard.h"
+#include "platform/widgets.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -19,12 +20,6 @@ QLineEdit* makeedit(QWidget* parent) {
   edit->setMaxLength(TFindDialog::kMaxText);
   edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 32);
   return edit;
-}
-
-QLabel* makelabel(const QString& caption, QWidget* buddy, QWidget* parent) {
-  auto* label = new QLabel(caption, parent);
-  label->setBuddy(buddy);
-  return label;
 }
 
 } // namespace
@@ -49,10 +44,10 @@ TFindDialog::TFindDialog(QWidget* owner, bool replace) : QDialog(owner) {
   cancelB = new QPushButton(QStringLiteral("Cancel"), this);
 
   auto* texts = new QGridLayout;
-  texts->addWidget(makelabel(QStringLiteral("Fi&nd what:"), findE, this), 0, 0);
+  texts->addWidget(makelabel(this, QStringLiteral("Fi&nd what:"), findE), 0, 0);
   texts->addWidget(findE, 0, 1);
   if (replace) {
-    texts->addWidget(makelabel(QStringLiteral("Re&place with:"), replaceE, this), 1, 0);
+    texts->addWidget(makelabel(this, QStringLiteral("Re&place with:"), replaceE), 1, 0);
     texts->addWidget(replaceE, 1, 1);
   }
   auto* left = new QVBoxLayout;

@@ -192,7 +192,7 @@ TEST_F(ConvertOptions, TheHelpButtonShowsFourLinesAndTheDialogStays) {
   open([&](TConvertF& d) {
     {
       testutil::ModalDriver box([](QWidget* m) { testutil::pressbutton(m, QMessageBox::Ok); });
-      d.converthelpB->click();
+      QTest::mouseClick(d.converthelpB, Qt::LeftButton);
       text = box.text();
       caption = box.caption();
     }
@@ -200,11 +200,11 @@ TEST_F(ConvertOptions, TheHelpButtonShowsFourLinesAndTheDialogStays) {
     d.reject();
   });
   EXPECT_EQ(caption, "Information");
-  EXPECT_EQ(text.split('\n'),
-            QStringList({"- You can enter up to 2 characters in one field",
-                         "- Next to the edit boxes a small explanation will appear as you type",
-                         "- You can convert from panel 1 to 2 and from panel 1 to 3 at same time",
-                         R"(- Tip: hit "enter" while you are in a box, to enter an enter)"}));
+  // Each of the four lines is followed by a line break.
+  EXPECT_EQ(text, "- You can enter up to 2 characters in one field\n"
+                  "- Next to the edit boxes a small explanation will appear as you type\n"
+                  "- You can convert from panel 1 to 2 and from panel 1 to 3 at same time\n"
+                  "- Tip: hit \"enter\" while you are in a box, to enter an enter\n");
 }
 
 } // namespace

@@ -206,7 +206,6 @@ TEST_F(EditTest, CropThenExchangeThenUndoCrop) {
   press(Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(w->Memo2->text(), "beta");
   EXPECT_EQ(QApplication::focusWidget(), w->Memo2);
-  EXPECT_EQ(w->croptag, 2);
 
   click(w->B3on2);
   EXPECT_EQ(texts(), (std::vector<std::string>{"", "three", "beta"}));
@@ -214,7 +213,6 @@ TEST_F(EditTest, CropThenExchangeThenUndoCrop) {
   // The old text goes back into the panel that was cropped, not after the cropped text.
   press(Qt::Key_U, Qt::ControlModifier);
   EXPECT_EQ(texts(), (std::vector<std::string>{"", "alpha beta gamma", "beta"}));
-  EXPECT_EQ(w->croptag, 0);
   EXPECT_EQ(w->stb1->status(), "");
   press(Qt::Key_U, Qt::ControlModifier);
   EXPECT_EQ(w->stb1->status(), "Nothing to undo");
@@ -260,7 +258,8 @@ TEST_F(EditTest, CropNeedsASelectionAndOnlyTheLastCropCanBeUndone) {
   press(Qt::Key_U, Qt::ControlModifier);
   EXPECT_EQ(w->Memo1->text(), "one");
   EXPECT_EQ(changes.count(), 0);
-  EXPECT_EQ(w->croptag, 0);
+  press(Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(w->stb1->status(), "Nothing to undo");
 }
 
 TEST_F(EditTest, CropFromAButtonCropsPanel1AndLeavesTheFocus) {

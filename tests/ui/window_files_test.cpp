@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -378,8 +380,72 @@ TEST_F(FilesTest, TheWorkFolder) {
   EXPECT_EQ(QDir(QString::fromStdString(settings.workfolder)), QDir(chosen));
   EXPECT_EQ(w->stb1->status(),
             "New work directory (" + QString::fromStdString(settings.workfolder) + ") set.");
-  EXPECT_EQ(w->fileOD->directory(), QDir(chosen));
-  EXPECT_EQ(w->fileSD->directory(), QDir(chosen));
+  // Both file dialogs start there.
+  ModalScript dialogs({filestest::cancel(), filestest::cancel()});
+  shortcut(Qt::Key_O);
+  shortcut(Qt::Key_S);
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  for (const filestest::Seen& seen : dialogs.seen())
+    EXPECT_EQ(QDir(seen.value), QDir(chosen)) << seen.caption.toStdString();
+}
+
+// Without a work folder the file dialogs start in the current folder, not in the folder Qt
+// remembers from the last file dialog of the process or of an earlier run (issue 14).
+TEST_F(FilesTest, WithoutAWorkFolderTheFileDialogsStartInTheCurrentFolder) {
+  // The dialogs are made at their first use: Qt writes its own state file whenever a file
+  // dialog goes, and a run that opens none must leave that file alone.
+  EXPECT_TRUE(w->findChildren<QFileDialog*>().isEmpty());
+  ASSERT_TRUE(QDir(dir.path()).mkdir("current"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+  ASSERT_TRUE(writefile(path("lexitally.ini"), "[General]\r\nwork folder=\r\n"));
+  QFileDialog().setDirectory(path("elsewhere")); // what Qt remembers for the next dialog
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(path("current")));
+  restart();
+  ASSERT_EQ(settings.workfolder, "");
+  ModalScript answers({filestest::cancel(), filestest::cancel(), filestest::cancel()});
+  shortcut(Qt::Key_O);
+  shortcut(Qt::Key_S);
+  shortcut(Qt::Key_T);
+  QDir::setCurrent(previous);
+  ASSERT_EQ(answers.seen().size(), 3u);
+  for (const filestest::Seen& seen : answers.seen())
+    EXPECT_EQ(QDir(seen.value), QDir(path("current"))) << seen.caption.toStdString();
+}
+
+// A whole path typed into the Open dialog and Enter at once: the dialog closes before the
+// folder's listing for the name box's completion list is in. The list must not show up then
+// over the main window, where it would take the next key or click (issue 14).
+TEST_F(FilesTest, NoCompletionListOfTheOpenDialogOutlivesIt) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("fresh"));
+  const QString file = path("fresh/typed.txt");
+  ASSERT_TRUE(writefile(file, "typed"));
+  std::unique_ptr<QSignalSpy> loaded;
+  QWidget* namebox = nullptr;
+  ModalScript answers({[&](QWidget* modal) {
+    if (auto* model = modal->findChild<QFileSystemModel*>())
+      loaded = std::make_unique<QSignalSpy>(model, &QFileSystemModel::directoryLoaded);
+    namebox = QApplication::focusWidget();
+    QTest::keyClicks(namebox, file);
+    QTest::keyClick(namebox, Qt::Key_Return);
+  }});
+  shortcut(Qt::Key_O);
+  ASSERT_EQ(answers.seen().size(), 1u);
+  EXPECT_EQ(namebox, w->fileOD->findChild<QLineEdit*>("fileNameEdit"));
+  EXPECT_EQ(w->Memo1->text(), "typed");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    for (const QList<QVariant>& args : *loaded)
+      if (QDir(args.at(0).toString()) == QDir(path("fresh"))) return true;
+    return false;
+  }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  // The first click on a menu opens it.
+  openmenu(w->Edit1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->Edit1->isVisible(); }));
+  EXPECT_EQ(w->stb1->status(), "Edit...");
+  w->Edit1->close();
 }
 
 TEST_F(FilesTest, TheHistoriesSurviveARestart) {

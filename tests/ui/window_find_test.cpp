@@ -117,6 +117,26 @@ TEST_F(FindTest, FindNextStepsThroughThePanelAndStartsOver) {
   EXPECT_TRUE(w->fd1->isActiveWindow());
 }
 
+// Find Next leaves the keyboard in the Find dialog (issue 14): Enter there finds the next
+// occurrence at once, and no key reaches the panel, whose found text stays as it is.
+TEST_F(FindTest, FindNextKeepsTheKeyboardInTheDialog) {
+  w->Memo1->setText("one one one");
+  enter(w->Memo1);
+  open(Qt::Key_F, w->fd1);
+  type("one");
+  press(Qt::Key_Return);
+  EXPECT_EQ(selof(w->Memo1), Sel(0, 3));
+  EXPECT_EQ(QApplication::focusWidget(), w->fd1->findE);
+  press(Qt::Key_Return);
+  EXPECT_EQ(selof(w->Memo1), Sel(4, 3));
+  EXPECT_EQ(w->Memo1->text(), "one one one");
+  EXPECT_TRUE(w->fd1->isActiveWindow());
+  // Its access letter takes the keyboard back to the text to find.
+  click(w->fd1->findnextB);
+  press(Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w->fd1->findE);
+}
+
 TEST_F(FindTest, FindNextStartsFromTheSelectionsEndOrFromTheBeginning) {
   w->Memo1->setText("abcabcabc");
   open(Qt::Key_F, w->fd1);
@@ -224,29 +244,39 @@ TEST_F(FindTest, ReplaceReplacesTheSelectionAndSearchesOn) {
   EXPECT_TRUE(w->fd1->Options() & platform::frMatchCase);
 }
 
-TEST_F(FindTest, ReplacesReselectionEndsAtTheLineEndRatherThanInsideALineBreak) {
-  // The replacement is shorter than the selection, so selecting as much as before would end
-  // between the CR and the LF: it ends at the line's end, and the search runs on from there.
-  w->Memo1->setText("abc\r\nabc");
-  open(Qt::Key_H, w->RD1);
-  fill(w->RD1->findE, "abc");
-  fill(w->RD1->replaceE, "ab");
-  click(w->RD1->replaceB);
-  click(w->RD1->replaceB);
-  EXPECT_EQ(w->Memo1->text(), "ab\r\nabc");
-  EXPECT_EQ(selof(w->Memo1), Sel(4, 3));
+struct ReplaceCase {
+  std::string text;
+  QString find, replace;
+  std::vector<std::pair<std::string, Sel>> presses; // the text and selection after each press
+};
 
-  // A text to find that begins with a line break (pasted into the dialog) is found right at
-  // the line's end where the reselection stopped, not behind the line break.
-  w->Memo1->setText("\r\nb\r\nb");
-  w->Memo1->setselstart(0);
-  w->RD1->setFindText("\nb");
-  w->RD1->setReplaceText("cd");
-  click(w->RD1->replaceB);
-  EXPECT_EQ(selof(w->Memo1), Sel(0, 3));
-  click(w->RD1->replaceB);
-  EXPECT_EQ(w->Memo1->text(), "cd\r\nb");
-  EXPECT_EQ(selof(w->Memo1), Sel(2, 3));
+// As much as was selected is selected again, but the panel cannot end a selection between the
+// CR and the LF of a line break: it ends at the line's end. The search still runs on from the
+// old start plus the old length (issue 14).
+TEST_F(FindTest, ReplaceSearchesOnBehindAsMuchAsWasSelectedAlsoInsideALineBreak) {
+  const std::vector<ReplaceCase> cases = {
+      {"abc\r\nabc", "abc", "ab", {{"abc\r\nabc", {0, 3}}, {"ab\r\nabc", {4, 3}}}},
+      // The line break behind the replaced one begins one character before the search does.
+      {"a\r\n\r\nb",
+       "\r\n",
+       "X",
+       {{"a\r\n\r\nb", {1, 2}}, {"aX\r\nb", {1, 0}}, {"aX\r\nb", {2, 2}}, {"aXXb", {2, 0}}}},
+      {"\r\nb\r\nb",
+       "\nb",
+       "cd",
+       {{"\r\nb\r\nb", {0, 3}}, {"cd\r\nb", {0, 0}}, {"cd\r\nb", {2, 3}}}},
+  };
+  open(Qt::Key_H, w->RD1);
+  for (const ReplaceCase& c : cases) {
+    w->Memo1->setText(c.text);
+    fill(w->RD1->findE, c.find);
+    fill(w->RD1->replaceE, c.replace);
+    for (std::size_t i = 0; i < c.presses.size(); ++i) {
+      click(w->RD1->replaceB);
+      EXPECT_EQ(w->Memo1->text(), c.presses[i].first) << c.text << " press " << i + 1;
+      EXPECT_EQ(selof(w->Memo1), c.presses[i].second) << c.text << " press " << i + 1;
+    }
+  }
 }
 
 struct ReplaceAllCase {

@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
@@ -264,6 +265,35 @@ TEST_F(WindowTest, AboutShowsNameVersionAndTheFramedNoticeOnce) {
     EXPECT_TRUE(readonly) << c.what;
     EXPECT_FALSE(w->AboutF->isVisible()) << c.what;
     EXPECT_EQ(w->AboutF->result(), c.result) << c.what;
+  }
+}
+
+// Each notice line: an asterisk, the words with no blank before or after them, then asterisks
+// (or a blank and one asterisk) up to the 43rd character (issue 14).
+TEST_F(WindowTest, AboutNoticeLinesAreFramedAsDrawn) {
+  QString shown;
+  ModalDriver driver([&](QWidget* modal) {
+    if (auto* about = qobject_cast<TAboutF*>(modal))
+      shown = QString::fromStdString(about->aboutM->text());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  openmenu(w->Help1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Help1->isVisible(); }));
+  const QPoint at = w->Help1->actionGeometry(w->About1).center();
+  QTest::mouseMove(w->Help1, at);
+  QTest::mouseClick(w->Help1, Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_EQ(driver.seen(), 1);
+
+  const QStringList lines = shown.split("\r\n");
+  ASSERT_EQ(lines.size(), 8) << shown.toStdString(); // seven lines, each ended by a line break
+  EXPECT_EQ(lines[0], QString(29, '*'));
+  EXPECT_EQ(lines[5], QString(21, '*'));
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], "");
+  const QRegularExpression framed(QStringLiteral(R"(^\*[^ *][^*]*[^ *](\*+| \*)$)"));
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(lines[i].size(), 43) << lines[i].toStdString();
+    EXPECT_TRUE(framed.match(lines[i]).hasMatch()) << lines[i].toStdString();
   }
 }
 

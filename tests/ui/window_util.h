@@ -1,9 +1,6 @@
 #pragma once
 // The main window as a user meets it: created with the program file in a temporary folder,
 // shown and active, driven by keys on the focused widget and by mouse clicks.
-// testutil.h uses QAbstractButton without including it.
-#include <QAbstractButton>
-
 #include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "settings/settings.h"

@@ -5,11 +5,10 @@
 #include "MyStatusBar.h"
 #include "engine/join.h"
 #include "platform/memo.h"
-#include "settings/settings.h"
 #include "platform/shellutil.h"
+#include "settings/settings.h"
 
 #include <QAction>
-#include <QApplication>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -29,9 +28,8 @@ std::string lastchars(const platform::TMemo& memo, std::size_t n) {
 } // namespace
 
 platform::TMemo* TmainF::focusedmemo() const {
-  QWidget* focus = QApplication::focusWidget();
   for (platform::TMemo* memo : {Memo1, Memo2, Memo3})
-    if (focus == memo) return memo;
+    if (memo->hasFocus()) return memo;
   return nullptr;
 }
 

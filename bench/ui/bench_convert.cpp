@@ -16,13 +16,14 @@
 // The goal: own <= 10% of qt.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a panel was wrong.
+#include "app/lexitallyU.h"
 #include "benchutil.h"
 #include "engine/pairs.h"
 #include "engine/replace.h"
-#include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"
+#include "platform/memoprobe.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -138,7 +139,7 @@ void benchsize(TmainF& w, std::size_t mb, int rounds) {
           w.Memo3->setText("");
           // Each setText keeps the text it replaced for undo; the rounds would pile them up.
           for (platform::TMemo* m : {w.Memo2, w.Memo3})
-            m->document()->clearUndoRedoStacks();
+            platform::MemoProbe::editor(*m).document()->clearUndoRedoStacks();
           QApplication::processEvents();
           const double ms = bench::timems([&] { w.convertallBClick(); });
           if (round == 0)

@@ -9,11 +9,12 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when an exchange gave a
 // wrong text.
-#include "benchutil.h"
 #include "app/lexitallyU.h"
+#include "benchutil.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"
+#include "platform/memoprobe.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ std::string plaintext(std::size_t size, std::uint32_t seed) {
 // Drops the undo steps the last round left, outside the timed part, so that memory does not
 // grow with the rounds. Qt's setPlainText drops them itself.
 void dropundo(platform::TMemo* memo) {
-  memo->document()->clearUndoRedoStacks();
+  platform::MemoProbe::editor(*memo).document()->clearUndoRedoStacks();
 }
 
 } // namespace

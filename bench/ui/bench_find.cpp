@@ -14,12 +14,13 @@
 // work to the next paint.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a result was wrong.
-#include "engine/replace.h"
 #include "app/lexitallyU.h"
+#include "engine/replace.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/finddialogs.h"
 #include "platform/memo.h"
+#include "platform/memoprobe.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ void benchreplaceall(TmainF& w, const std::string& text, int rounds) {
       QApplication::processEvents();
     }));
     check(w.Memo2->text() == (toupper ? upper : text), "Replace All result");
-    if (r + 1 < rounds) w.Memo2->document()->clearUndoRedoStacks();
+    if (r + 1 < rounds) platform::MemoProbe::editor(*w.Memo2).document()->clearUndoRedoStacks();
   }
   // The last Replace All is taken back by Undo edit.
   const std::string before = rounds % 2 ? text : upper;
@@ -190,7 +191,7 @@ void benchreplaceall(TmainF& w, const std::string& text, int rounds) {
     std::printf(" %.0f/%.0f", qt[i], ours[i]);
   std::printf(" ms\n");
   w.Memo2->setText("");
-  w.Memo2->document()->clearUndoRedoStacks();
+  platform::MemoProbe::editor(*w.Memo2).document()->clearUndoRedoStacks();
 }
 
 // Find Next steps from a starting offset; the time of each press of the button.

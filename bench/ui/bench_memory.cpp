@@ -17,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"
+#include "platform/memoprobe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,22 +106,26 @@ double residentbytes(const char* data, std::size_t size) {
 int runside(const std::string& side, std::size_t mb) {
   std::string text = makeprose(mb * 1000 * 1000);
   const std::size_t size = text.size();
-  std::unique_ptr<QPlainTextEdit> editor;
+  std::unique_ptr<QWidget> shown;   // the panel, or the bare editor
+  QPlainTextEdit* editor = nullptr; // the panel's own editor, or the bare one
   platform::TMemo* memo = nullptr;
   if (side == "panel") {
     auto owned = std::make_unique<platform::TMemo>();
     memo = owned.get();
-    editor = std::move(owned);
+    editor = &platform::MemoProbe::editor(*memo);
+    shown = std::move(owned);
   } else {
-    editor = std::make_unique<QPlainTextEdit>();
+    auto bare = std::make_unique<QPlainTextEdit>();
+    editor = bare.get();
+    shown = std::move(bare);
   }
-  editor->resize(700, 400);
+  shown->resize(700, 400);
   // A vertical bar that comes and goes changes the text's width, and Qt then lays the whole
   // text out again, which costs memory of its own; the panel's bar is always on.
   if (side == "pieces") editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  editor->show();
-  editor->activateWindow();
-  if (!QTest::qWaitForWindowExposed(editor.get())) std::fprintf(stderr, "(not exposed)\n");
+  shown->show();
+  shown->activateWindow();
+  if (!QTest::qWaitForWindowExposed(shown.get())) std::fprintf(stderr, "(not exposed)\n");
   QApplication::processEvents();
 
   Figures f;
@@ -153,7 +158,7 @@ int runside(const std::string& side, std::size_t mb) {
   QTextCursor cursor = editor->textCursor();
   cursor.setPosition(editor->document()->characterCount() / 2);
   editor->setTextCursor(cursor);
-  QTest::keyClicks(editor.get(), QStringLiteral("typed in the middle"));
+  QTest::keyClicks(editor, QStringLiteral("typed in the middle"));
   QApplication::processEvents();
   f.peak = statusmb("VmHWM");
 
@@ -161,7 +166,7 @@ int runside(const std::string& side, std::size_t mb) {
     const std::string& whole = memo->text();
     if (whole.size() < size) std::fprintf(stderr, "(the panel's text is short)\n");
     const double length = static_cast<double>(whole.size());
-    f.model = static_cast<double>(memo->modelbytes()) / length;
+    f.model = static_cast<double>(platform::MemoProbe::modelbytes(*memo)) / length;
     f.resident = residentbytes(whole.data(), whole.capacity()) / length;
   } else {
     const QString whole = editor->toPlainText();

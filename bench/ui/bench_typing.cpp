@@ -13,14 +13,15 @@
 // without line breaks are typed into only with --long-lines, and then get --linekeys keys.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exit code 1 when a counter ever
 // disagreed with the full count.
+#include "app/lexitallyU.h"
 #include "benchutil.h"
 #include "engine/counting.h"
 #include "engine/textmodel.h"
-#include "app/lexitallyU.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
+#include "platform/memoprobe.h"
 #include "settings/settings.h"
 #include "typing_texts.h"
 
@@ -103,7 +104,8 @@ FullCount fullcount(const platform::TMemo& memo, const Mode& mode, std::string_v
 // The same from Qt's document: its raw text converted to the panel's 8-bit CR LF text and
 // counted whole. Checks that the panel's text is the document's.
 FullCount rereadcount(const platform::TMemo& memo, const Mode& mode, std::string_view word) {
-  const std::string text = platform::paneltext(memo.document()->toRawText());
+  const std::string text =
+      platform::paneltext(platform::MemoProbe::editor(memo).document()->toRawText());
   FullCount out;
   if (mode.specific) {
     out.occurrences = engine::countword(text, word, false, mode.wholewords);
@@ -131,9 +133,9 @@ bool countersmatch(const TmainF& w, const Mode& mode, const FullCount& full) {
 // work and counted only in the whole keyClick.
 class Probe : public QObject {
 public:
-  explicit Probe(TmainF& w) : memo_(w.Memo1) {
-    memo_->installEventFilter(this);
-    QObject::connect(memo_->document(), &QTextDocument::contentsChange, this,
+  explicit Probe(TmainF& w) : memo_(w.Memo1), editor_(&platform::MemoProbe::editor(*w.Memo1)) {
+    editor_->installEventFilter(this);
+    QObject::connect(editor_->document(), &QTextDocument::contentsChange, this,
                      [this](int, int, int) {
                        if (!modelled_) modelled_ = Clock::now();
                      });
@@ -159,12 +161,14 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == memo_ && event->type() == QEvent::KeyPress && !pressed_) pressed_ = Clock::now();
+    if (watched == editor_ && event->type() == QEvent::KeyPress && !pressed_)
+      pressed_ = Clock::now();
     return false;
   }
 
 private:
   platform::TMemo* memo_;
+  QPlainTextEdit* editor_; // where the panel's keys arrive
   std::optional<Clock::time_point> pressed_, modelled_, counting_, counted_;
 };
 

@@ -62,7 +62,7 @@ TAboutF::TAboutF(QWidget* parent)
 
   aboutM = new platform::TMemo(this);
   aboutM->setGeometry(24, 80, 433, 161);
-  aboutM->setReadOnly(true);
+  aboutM->setreadonly(true);
   aboutM->setFont(fixedpitchfont());
   QPalette silver = aboutM->palette();
   silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
@@ -106,8 +106,7 @@ void TAboutF::FormCreate() {
   // The lines go in one after another at the end. The dialog lives as long as the program,
   // so this runs once.
   for (const std::string& line : noticelines())
-    aboutM->appendtext(line + "\r\n");
-  aboutM->setUndoRedoEnabled(false);
+    aboutM->appendtext(line + "\r\n", platform::TMemo::Undo::forget);
 }
 
 void TAboutF::CloseBClick() {

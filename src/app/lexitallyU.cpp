@@ -409,10 +409,6 @@ void TmainF::buildpanels() {
   Memo3 = new platform::TMemo(area);
   Memo3->setTag(3);
   placepanels();
-  for (platform::TMemo* memo : {Memo1, Memo2, Memo3}) {
-    memo->setTabChangesFocus(true);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  }
   actmemo = Memo1;
 
   struct PanelRow {
@@ -650,6 +646,11 @@ void TmainF::onfocuschanged(QWidget* old, QWidget* now) {
   // Only a move between controls of this window counts: a menu, another window or the
   // desktop taking the focus changes nothing.
   if (!iscontrol(now)) return;
+  // The focus lands inside a panel: the panel is the control.
+  for (platform::TMemo* memo : {Memo1, Memo2, Memo3}) {
+    if (memo->isAncestorOf(old)) old = memo;
+    if (memo->isAncestorOf(now)) now = memo;
+  }
   if (old == tocountE && now != tocountE) tocountEExit();
   if (old == Memo2 && now != Memo2) Memo2Exit();
   if (old == Memo3 && now != Memo3) Memo3Exit();

@@ -9,13 +9,11 @@
 #include "settings/settings.h"
 
 #include <QAction>
-#include <QApplication>
 #include <string>
 
 platform::TMemo* TmainF::focusedmemo() const {
-  QWidget* focus = QApplication::focusWidget();
   for (platform::TMemo* memo : {Memo1, Memo2, Memo3})
-    if (focus == memo) return memo;
+    if (memo->hasFocus()) return memo;
   return nullptr;
 }
 

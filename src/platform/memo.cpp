@@ -2,17 +2,19 @@
 
 #include "platform/cp1252.h"
 #include "platform/guard.h"
+#include "platform/memoprobe.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <algorithm>
 
 namespace platform {
@@ -69,11 +71,46 @@ struct TMemo::Model {
   bool pressed = false;  // a mouse button went down inside the panel
 };
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), model_(std::make_unique<Model>()) {
+// Qt's editor with the panel's rules on the way in and out: characters outside the code page
+// become "?" as they enter, one kind of line break, the clipboard and drags get the characters
+// as the panel holds them, and the panel's signals.
+class TMemo::Editor : public QPlainTextEdit {
+public:
+  explicit Editor(TMemo& memo) : QPlainTextEdit(&memo), memo_(memo) {}
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override {
+    QPlainTextEdit::keyReleaseEvent(event);
+    emit memo_.keyreleased();
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    memo_.model_->pressed = true;
+    QPlainTextEdit::mousePressEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  // Qt's own copy would turn a no-break space into a space.
+  QMimeData* createMimeDataFromSelection() const override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  TMemo& memo_;
+};
+
+TMemo::TMemo(QWidget* parent)
+    : QWidget(parent), editor_(new Editor(*this)), model_(std::make_unique<Model>()) {
+  // The keyboard focus, given to the panel, lands in the editor; the panel takes part in the
+  // tab order as one control.
+  setFocusPolicy(editor_->focusPolicy());
+  setFocusProxy(editor_);
   // Tab moves the focus, as in the window's tab order; it is not a character of a panel.
-  setTabChangesFocus(true);
+  editor_->setTabChangesFocus(true);
   setwordwrap(true);
-  QTextDocument* doc = document();
+  QTextDocument* doc = editor_->document();
   connect(doc, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
     if (model_->applying) return;
     platform::runguarded([&] {
@@ -89,7 +126,12 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), model_(std::make_unique<
 }
 
 TMemo::~TMemo() {
-  disconnect(document(), nullptr, this, nullptr);
+  disconnect(editor_->document(), nullptr, this, nullptr);
+}
+
+void TMemo::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  editor_->setGeometry(rect());
 }
 
 const std::string& TMemo::text() const {
@@ -112,22 +154,26 @@ const engine::TextEdit& TMemo::lastedit() const {
   return model_->text.lastedit();
 }
 
-std::uint64_t TMemo::fullreads() const {
-  return model_->fullreads;
+std::uint64_t MemoProbe::fullreads(const TMemo& memo) {
+  return memo.model_->fullreads;
 }
 
-std::size_t TMemo::modelbytes() const {
-  const Model& m = *model_;
+std::size_t MemoProbe::modelbytes(const TMemo& memo) {
+  const TMemo::Model& m = *memo.model_;
   return m.text.footprint() + m.scratch.capacity() +
          static_cast<std::size_t>(m.chunk.capacity()) * sizeof(QChar);
 }
 
+QPlainTextEdit& MemoProbe::editor(const TMemo& memo) {
+  return *memo.editor_;
+}
+
 std::int64_t TMemo::offsetat(int position) const {
-  return position + document()->findBlock(position).blockNumber();
+  return position + editor_->document()->findBlock(position).blockNumber();
 }
 
 int TMemo::positionof(std::int64_t offset) const {
-  const QTextDocument* doc = document();
+  const QTextDocument* doc = editor_->document();
   offset = std::clamp<std::int64_t>(offset, 0, length());
   // The last block whose first offset (its position plus one extra character for each break
   // before it) is at or before offset.
@@ -150,7 +196,7 @@ bool TMemo::follow(int position, int added) {
   // Qt's counts include the final block separator and, for format changes, cover text that
   // did not change: take only the new range [position, end) from them, derive the old range
   // from the unchanged tail, and let replace() drop what did not change.
-  const QTextDocument* doc = document();
+  QTextDocument* doc = editor_->document();
   const std::int64_t editorsize = doc->characterCount() - 1;
   if (position < 0 || position > editorsize) return false;
   const int end =
@@ -162,7 +208,7 @@ bool TMemo::follow(int position, int added) {
   const std::int64_t oldsize = length();
   if (tailsize < 0 || tailsize > oldsize || oldsize - tailsize < from) return false;
 
-  QTextCursor cursor(document());
+  QTextCursor cursor(doc);
   cursor.setPosition(position);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   Model& m = *model_;
@@ -181,7 +227,7 @@ void TMemo::resync() {
   ++m.fullreads;
   std::string now;
   {
-    const QString raw = document()->toRawText();
+    const QString raw = editor_->document()->toRawText();
     now.reserve(engine::TextModel::capacityfor(raw.size() + raw.size() / 8));
     appendpaneltext(raw, now);
   }
@@ -201,17 +247,18 @@ void TMemo::setText(std::string_view text, Undo undo) {
   // would touch as much fresh memory as the document itself, which costs more here than the
   // conversion, and would hold a second copy of the text at twice its size. The pieces go in
   // inside one edit block, so they are one undo step.
+  QTextDocument* doc = editor_->document();
   const std::string_view all(next);
   std::int64_t editorsize = 0;
   {
     FlagGuard applying(m.applying);
     // Qt drops the recorded steps as recording is switched off.
-    if (undo == Undo::forget) document()->setUndoRedoEnabled(false);
-    QTextCursor cursor(document());
+    if (undo == Undo::forget) doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
     cursor.beginEditBlock();
     if (undo == Undo::forget) {
       // With nothing to record, the old text goes at once instead of block by block.
-      document()->clear();
+      doc->clear();
     } else {
       cursor.select(QTextCursor::Document);
       cursor.removeSelectedText();
@@ -224,25 +271,35 @@ void TMemo::setText(std::string_view text, Undo undo) {
       at = end;
     }
     cursor.endEditBlock();
-    if (undo == Undo::forget) document()->setUndoRedoEnabled(true);
+    if (undo == Undo::forget) doc->setUndoRedoEnabled(true);
   }
-  if (document()->characterCount() - 1 == editorsize) {
+  if (doc->characterCount() - 1 == editorsize) {
     m.text.assign(std::move(next));
   } else {
     std::string().swap(next);
     resync(); // the document took the text differently from what was handed to it
   }
   // The document announced its change while the model ignored it; this is the announcement.
-  setTextCursor(QTextCursor(document()));
+  editor_->setTextCursor(QTextCursor(doc));
   if (m.text.endchange()) emit changed();
 }
 
+void TMemo::appendtext(std::string_view text, Undo undo) {
+  if (text.empty()) return;
+  QTextDocument* doc = editor_->document();
+  if (undo == Undo::forget) doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(editortext(text));
+  if (undo == Undo::forget) doc->setUndoRedoEnabled(true);
+}
+
 std::int64_t TMemo::selstart() const {
-  return offsetat(textCursor().selectionStart());
+  return offsetat(editor_->textCursor().selectionStart());
 }
 
 std::int64_t TMemo::sellength() const {
-  const QTextCursor cursor = textCursor();
+  const QTextCursor cursor = editor_->textCursor();
   return offsetat(cursor.selectionEnd()) - offsetat(cursor.selectionStart());
 }
 
@@ -255,57 +312,88 @@ std::string TMemo::seltext() const {
 }
 
 void TMemo::setselstart(std::int64_t start) {
-  QTextCursor cursor = textCursor();
+  QTextCursor cursor = editor_->textCursor();
   cursor.setPosition(positionof(start));
-  setTextCursor(cursor);
+  editor_->setTextCursor(cursor);
 }
 
 void TMemo::setsellength(std::int64_t length) {
   const std::int64_t start = selstart();
-  QTextCursor cursor = textCursor();
+  QTextCursor cursor = editor_->textCursor();
   cursor.setPosition(positionof(start));
   cursor.setPosition(positionof(start + std::max<std::int64_t>(length, 0)),
                      QTextCursor::KeepAnchor);
-  setTextCursor(cursor);
+  editor_->setTextCursor(cursor);
 }
 
 void TMemo::replaceselection(std::string_view text) {
-  QTextCursor cursor = textCursor();
+  QTextCursor cursor = editor_->textCursor();
   const QString editor = editortext(text);
   if (editor.isEmpty())
     cursor.removeSelectedText();
   else
     cursor.insertText(editor);
-  setTextCursor(cursor);
+  editor_->setTextCursor(cursor);
 }
 
 void TMemo::copytoclipboard() {
-  copy();
+  editor_->copy();
 }
 void TMemo::cuttoclipboard() {
-  cut();
+  editor_->cut();
 }
 void TMemo::pastefromclipboard() {
-  paste();
+  editor_->paste();
 }
 void TMemo::undoedit() {
-  undo();
+  editor_->undo();
 }
 void TMemo::selectalltext() {
-  selectAll();
+  editor_->selectAll();
 }
 
 void TMemo::setwordwrap(bool wrap) {
-  setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  editor_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  editor_->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
 }
 
 bool TMemo::wordwrap() const {
-  return lineWrapMode() != QPlainTextEdit::NoWrap;
+  return editor_->lineWrapMode() != QPlainTextEdit::NoWrap;
 }
 
-void TMemo::keyPressEvent(QKeyEvent* event) {
+bool TMemo::verticalbar() const {
+  return editor_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+bool TMemo::horizontalbar() const {
+  return editor_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void TMemo::setreadonly(bool readonly) {
+  editor_->setReadOnly(readonly);
+}
+
+bool TMemo::readonly() const {
+  return editor_->isReadOnly();
+}
+
+QPoint TMemo::pointat(std::int64_t offset) const {
+  QTextCursor cursor(editor_->document());
+  cursor.setPosition(positionof(offset));
+  const QRect caret = editor_->cursorRect(cursor);
+  return editor_->viewport()->mapTo(this, QPoint(caret.left(), caret.center().y()));
+}
+
+QString TMemo::droppedfile(const QMimeData* data) const {
+  if (!data || !data->hasUrls() || !isSignalConnected(QMetaMethod::fromSignal(&TMemo::filedropped)))
+    return QString();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return QString();
+}
+
+void TMemo::Editor::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::InsertLineSeparator)) {
     // Shift+Enter would put a line separator inside a paragraph; a panel knows one kind of
     // line break, so it gets a plain one.
@@ -329,26 +417,17 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
   QPlainTextEdit::keyPressEvent(event);
 }
 
-void TMemo::keyReleaseEvent(QKeyEvent* event) {
-  QPlainTextEdit::keyReleaseEvent(event);
-  emit keyreleased();
-}
-
-void TMemo::mousePressEvent(QMouseEvent* event) {
-  model_->pressed = true;
-  QPlainTextEdit::mousePressEvent(event);
-}
-
-void TMemo::mouseReleaseEvent(QMouseEvent* event) {
+void TMemo::Editor::mouseReleaseEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseReleaseEvent(event);
+  Model& m = *memo_.model_;
   const bool inside = viewport()->rect().contains(event->position().toPoint());
-  const bool click = model_->pressed && inside;
-  if (event->buttons() == Qt::NoButton) model_->pressed = false;
-  if (click) emit clicked();
-  emit mousereleased();
+  const bool click = m.pressed && inside;
+  if (event->buttons() == Qt::NoButton) m.pressed = false;
+  if (click) emit memo_.clicked();
+  emit memo_.mousereleased();
 }
 
-void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+void TMemo::Editor::inputMethodEvent(QInputMethodEvent* event) {
   const QString commit = event->commitString();
   const QString clean = sanitize(commit);
   if (clean == commit) {
@@ -361,7 +440,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
   event->setAccepted(copy.isAccepted());
 }
 
-void TMemo::insertFromMimeData(const QMimeData* source) {
+void TMemo::Editor::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) {
     QPlainTextEdit::insertFromMimeData(source);
     return;
@@ -372,7 +451,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   QPlainTextEdit::insertFromMimeData(&clean);
 }
 
-QMimeData* TMemo::createMimeDataFromSelection() const {
+QMimeData* TMemo::Editor::createMimeDataFromSelection() const {
   QString selected = textCursor().selectedText();
   selected.replace(QChar::ParagraphSeparator, u'\n');
   selected.replace(QChar::LineSeparator, u'\n');
@@ -381,50 +460,24 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
   return data.release(); // the caller (clipboard or drag) owns it
 }
 
-void TMemo::appendtext(std::string_view text) {
-  if (text.empty()) return;
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(editortext(text));
-}
-
-} // namespace platform
-
-// --- Files dropped onto the panel --------------------------------------------------------------
-
-#include <QDropEvent>
-#include <QMetaMethod>
-#include <QUrl>
-
-namespace platform {
-
-// The first local file of a drop, when the panel takes file drops; empty otherwise.
-QString TMemo::droppedfile(const QMimeData* data) const {
-  if (!data || !data->hasUrls() || !isSignalConnected(QMetaMethod::fromSignal(&TMemo::filedropped)))
-    return QString();
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) return url.toLocalFile();
-  return QString();
-}
-
-void TMemo::dragEnterEvent(QDragEnterEvent* event) {
-  if (droppedfile(event->mimeData()).isEmpty()) {
+void TMemo::Editor::dragEnterEvent(QDragEnterEvent* event) {
+  if (memo_.droppedfile(event->mimeData()).isEmpty()) {
     QPlainTextEdit::dragEnterEvent(event);
     return;
   }
   event->acceptProposedAction();
 }
 
-void TMemo::dragMoveEvent(QDragMoveEvent* event) {
-  if (droppedfile(event->mimeData()).isEmpty()) {
+void TMemo::Editor::dragMoveEvent(QDragMoveEvent* event) {
+  if (memo_.droppedfile(event->mimeData()).isEmpty()) {
     QPlainTextEdit::dragMoveEvent(event);
     return;
   }
   event->acceptProposedAction();
 }
 
-void TMemo::dropEvent(QDropEvent* event) {
-  const QString path = droppedfile(event->mimeData());
+void TMemo::Editor::dropEvent(QDropEvent* event) {
+  const QString path = memo_.droppedfile(event->mimeData());
   if (path.isEmpty()) {
     QPlainTextEdit::dropEvent(event);
     return;
@@ -432,8 +485,9 @@ void TMemo::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // The file opens once the drop is over: the file manager is not kept waiting, and the boxes
   // that opening may show do not run inside the drag.
+  TMemo* memo = &memo_;
   QMetaObject::invokeMethod(
-      this, [this, path] { emit filedropped(path); }, Qt::QueuedConnection);
+      memo, [memo, path] { emit memo->filedropped(path); }, Qt::QueuedConnection);
 }
 
 } // namespace platform

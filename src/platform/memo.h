@@ -1,18 +1,25 @@
 #pragma once
-// A text panel: Qt's plain-text editor seen as the 8-bit, CR LF edit control the program is
-// written against. The 8-bit text (engine::TextModel) is kept up to date from the document's
-// changes, so that reading it costs nothing.
+// A text panel: the 8-bit, CR LF edit control the program is written against. Its declared
+// members are all the window and the dialogs may use: the editor that shows the text is its
+// own business (Qt's plain-text editor today). The 8-bit text (engine::TextModel) is kept up
+// to date from the editor's changes, so that reading it costs nothing.
 #include "engine/textmodel.h"
 
-#include <QPlainTextEdit>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+class QMimeData;
+
 namespace platform {
 
-class TMemo : public QPlainTextEdit {
+struct MemoProbe;
+
+class TMemo : public QWidget {
   Q_OBJECT
 public:
   explicit TMemo(QWidget* parent = nullptr);
@@ -35,12 +42,8 @@ public:
   // A change that removed more than engine::TextModel::kMaxRecorded bytes is not on record:
   // its serial then lags serial().
   const engine::TextEdit& lastedit() const;
-  // How often the panel had to read its whole document because a change report did not fit
-  // its model. Stays 0 while the model follows the edits (a check for tests and benchmarks).
-  std::uint64_t fullreads() const;
-  // The memory the panel's 8-bit text takes beside Qt's document, in bytes.
-  std::size_t modelbytes() const;
-  // What setting a whole text does to the panel's undo history.
+
+  // What setting a whole text or appending does to the panel's undo history.
   enum class Undo {
     record, // one undo step that gives the old text back
     forget, // no step, and the earlier steps go: for a text that is not lost by the change
@@ -50,6 +53,9 @@ public:
   // Sets the whole text (a lone CR or LF becomes CR LF). Setting the text the panel already
   // holds changes nothing and raises no change.
   void setText(std::string_view text, Undo undo = Undo::record);
+  // Appends text at the end as one edit; the caret and the selection stay where they are
+  // unless they stand at the end. Costs what the added text costs.
+  void appendtext(std::string_view text, Undo undo = Undo::record);
 
   // Selection in offsets of text(): a line break counts two.
   std::int64_t selstart() const;
@@ -67,26 +73,35 @@ public:
 
   void setwordwrap(bool wrap); // wrapping on: vertical bar only; off: both bars
   bool wordwrap() const;
+  bool verticalbar() const;
+  bool horizontalbar() const;
+
+  // A read-only panel shows its text and lets the user select and copy it; keys and drops
+  // change nothing. The program still sets and appends text.
+  void setreadonly(bool readonly);
+  bool readonly() const;
+
+  // Where the caret stands before the character at offset, in the panel's coordinates (the
+  // middle of the line's height): the point a click puts the caret at that offset.
+  QPoint pointat(std::int64_t offset) const;
 
 signals:
   void changed();       // the text changed, by the user or the program
   void mousereleased(); // a mouse button was released over the panel
   void clicked();       // a click (press and release inside the panel); before mousereleased
   void keyreleased();   // a key was released in the panel
+  // Local files were dropped onto the panel: the first of them. Only a panel whose signal is
+  // connected takes file drops; any other drop (text, a web address) is the editor's.
+  void filedropped(const QString& path);
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void inputMethodEvent(QInputMethodEvent* event) override;
-  void insertFromMimeData(const QMimeData* source) override;
-  // The clipboard and drags get the characters as the panel holds them (Qt's own copy would
-  // turn a no-break space into a space).
-  QMimeData* createMimeDataFromSelection() const override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
+  class Editor; // Qt's editor, seen only by the panel (memo.cpp)
   struct Model;
+  friend struct MemoProbe; // what tests and benchmarks look at (memoprobe.h)
+
   // An editor position to an offset of text() and back (a break is one position, two bytes).
   std::int64_t offsetat(int position) const;
   int positionof(std::int64_t offset) const;
@@ -94,28 +109,12 @@ private:
   // does not fit the model, and then resync() reads the whole document.
   bool follow(int position, int added);
   void resync();
+  // The first local file of a drop, when the panel takes file drops; empty otherwise.
+  QString droppedfile(const QMimeData* data) const;
 
   int tag_ = 0;
+  Editor* editor_;               // a child widget, owned by the panel as its parent
   std::unique_ptr<Model> model_; // see memo.cpp
-
-public:
-  // Appends text at the end as one edit (one undo step); the caret and the selection stay
-  // where they are unless they stand at the end. Costs what the added text costs.
-  void appendtext(std::string_view text);
-
-  // --- Files dropped onto the panel ---
-signals:
-  // Local files were dropped onto the panel: the first of them. Only a panel whose signal is
-  // connected takes file drops; any other drop (text, a web address) stays Qt's editor's.
-  void filedropped(const QString& path);
-
-protected:
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
-private:
-  QString droppedfile(const QMimeData* data) const;
 };
 
 } // namespace platform

@@ -1,8 +1,10 @@
 // Appending at the end of a panel: one edit, and nothing before the end is touched.
 #include "platform/cp1252.h"
 #include "platform/memo.h"
+#include "platform/memoprobe.h"
 #include "platform_util.h"
 
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -22,12 +24,13 @@ TEST(MemoAppend, AddsAtTheEndAsOneUndoStep) {
 
   memo.appendtext("\r\nthird\n\xA0\r");
   EXPECT_EQ(memo.text(), "first\r\nsecond\r\nthird\r\n\xA0\r\n");
-  EXPECT_EQ(memo.text(), platform::paneltext(memo.document()->toRawText()));
+  EXPECT_EQ(memo.text(),
+            platform::paneltext(platform::MemoProbe::editor(memo).document()->toRawText()));
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(memo.lastedit().pos, 13u);
   EXPECT_EQ(memo.lastedit().removed, "");
   EXPECT_EQ(memo.lastedit().added, 12u);
-  EXPECT_EQ(memo.fullreads(), 0u);
+  EXPECT_EQ(platform::MemoProbe::fullreads(memo), 0u);
   EXPECT_EQ(memo.selstart(), 2); // the selection stays
   EXPECT_EQ(memo.seltext(), "rst");
 

@@ -1,10 +1,12 @@
 #include "platform/cp1252.h"
 #include "platform/memo.h"
+#include "platform/memoprobe.h"
 #include "platform_util.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,10 +35,12 @@ protected:
     memo.resize(400, 200);
     ASSERT_TRUE(platformtest::showfocused(memo));
   }
+  // Qt's editor inside the panel, edited and read behind the panel's back.
+  QPlainTextEdit& editor() const { return platform::MemoProbe::editor(memo); }
   // What the document holds, read in full and converted: what the model must equal.
-  std::string fullread() const { return platform::paneltext(memo.document()->toRawText()); }
+  std::string fullread() const { return platform::paneltext(editor().document()->toRawText()); }
   bool holdslineseparator() const {
-    return memo.document()->toRawText().contains(QChar::LineSeparator);
+    return editor().document()->toRawText().contains(QChar::LineSeparator);
   }
 
   TMemo memo;
@@ -66,7 +70,7 @@ TEST_F(MemoTest, EveryByteSurvivesSetAndRead) {
   EXPECT_EQ(fullread(), bytes);
   EXPECT_EQ(memo.length(), static_cast<std::int64_t>(bytes.size()));
   // The editor shows the characters themselves: a no-break space is not a space.
-  EXPECT_EQ(memo.document()->toRawText(), platform::fromcp1252(bytes));
+  EXPECT_EQ(editor().document()->toRawText(), platform::fromcp1252(bytes));
 }
 
 TEST_F(MemoTest, LineBreaksBecomeCrLf) {
@@ -121,7 +125,7 @@ TEST_F(MemoTest, CharactersOutsideTheCodePageEnterAsQuestionMarks) {
   typetext(qs(u"\u20AC"));
   EXPECT_EQ(memo.text(), "??\x80");
   // The document holds what the model holds: the user sees what is counted and saved.
-  EXPECT_EQ(memo.document()->toRawText(), qs(u"??\u20AC"));
+  EXPECT_EQ(editor().document()->toRawText(), qs(u"??\u20AC"));
 
   memo.setText("");
   QGuiApplication::clipboard()->setText(qs(u"\u017C\u00F3\u0142w \U0001F600\u00A0"));
@@ -131,7 +135,7 @@ TEST_F(MemoTest, CharactersOutsideTheCodePageEnterAsQuestionMarks) {
   memo.setText("");
   QInputMethodEvent compose;
   compose.setCommitString(qs(u"\u4E2D\u00E9"));
-  QApplication::sendEvent(&memo, &compose);
+  QApplication::sendEvent(QApplication::focusWidget(), &compose);
   EXPECT_EQ(memo.text(), "?\xE9");
   EXPECT_EQ(fullread(), memo.text());
 }
@@ -159,7 +163,7 @@ TEST_F(MemoTest, SettingTheSameTextChangesNothing) {
   memo.undoedit();
   EXPECT_EQ(memo.text(), "one\r\ntwo");
   EXPECT_EQ(changes.count(), 2);
-  EXPECT_EQ(memo.fullreads(), 0u);
+  EXPECT_EQ(platform::MemoProbe::fullreads(memo), 0u);
   memo.setText("");
   EXPECT_EQ(memo.text(), "");
   EXPECT_EQ(fullread(), "");
@@ -170,7 +174,7 @@ TEST_F(MemoTest, FormatChangesAndQtsOwnSettersKeepTheModelRight) {
   QSignalSpy changes(&memo, &TMemo::changed);
   const std::uint64_t serial = memo.serial();
   // A format change is reported as a change of every character it touches.
-  QTextCursor cursor(memo.document());
+  QTextCursor cursor(editor().document());
   cursor.select(QTextCursor::Document);
   QTextCharFormat bold;
   bold.setFontWeight(QFont::Bold);
@@ -186,12 +190,12 @@ TEST_F(MemoTest, FormatChangesAndQtsOwnSettersKeepTheModelRight) {
     std::string text;
   };
   const Step steps[] = {
-      {[&] { memo.setPlainText(qs(u"a\u00A0b\nc")); }, "a\xA0"
-                                                       "b\r\nc"},
-      {[&] { memo.appendPlainText("d"); }, "a\xA0"
-                                           "b\r\nc\r\nd"},
-      {[&] { memo.setPlainText("a"); }, "a"},
-      {[&] { memo.clear(); }, ""},
+      {[&] { editor().setPlainText(qs(u"a\u00A0b\nc")); }, "a\xA0"
+                                                           "b\r\nc"},
+      {[&] { editor().appendPlainText("d"); }, "a\xA0"
+                                               "b\r\nc\r\nd"},
+      {[&] { editor().setPlainText("a"); }, "a"},
+      {[&] { editor().clear(); }, ""},
   };
   for (const Step& step : steps) {
     const std::string before = memo.text();
@@ -259,13 +263,13 @@ TEST_F(MemoTest, ClickAndReleaseSignals) {
   QObject::connect(&memo, &TMemo::mousereleased, [&] { seen.push_back("released"); });
   QObject::connect(&memo, &TMemo::keyreleased, [&] { seen.push_back("key"); });
 
-  QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  QTest::mouseClick(editor().viewport(), Qt::LeftButton, {}, QPoint(20, 10));
   EXPECT_EQ(seen, (std::vector<std::string>{"clicked", "released"}));
 
   // Pressed inside, released outside the panel: no click.
   seen.clear();
-  QTest::mousePress(memo.viewport(), Qt::LeftButton, {}, QPoint(20, 10));
-  QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, QPoint(-30, 500));
+  QTest::mousePress(editor().viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  QTest::mouseRelease(editor().viewport(), Qt::LeftButton, {}, QPoint(-30, 500));
   EXPECT_EQ(seen, (std::vector<std::string>{"released"}));
 
   // Every key release, Shift's own included.
@@ -279,14 +283,14 @@ TEST_F(MemoTest, ClickAndReleaseSignals) {
 
 TEST_F(MemoTest, WordWrapAndScrollBars) {
   EXPECT_TRUE(memo.wordwrap());
-  EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(editor().lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(editor().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(editor().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   memo.setwordwrap(false);
   EXPECT_FALSE(memo.wordwrap());
-  EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::NoWrap);
-  EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(editor().lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(editor().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(editor().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   // Wrapping adds nothing to the text.
   memo.setText(std::string(500, 'w'));
   memo.setwordwrap(true);
@@ -305,10 +309,10 @@ TEST_F(MemoTest, ALargeTextGoesInPiecesAndIsHeldOnce) {
   memo.setText(raw);
   EXPECT_EQ(memo.text(), crlf);
   EXPECT_EQ(fullread(), crlf);
-  EXPECT_EQ(memo.document()->blockCount(),
+  EXPECT_EQ(editor().document()->blockCount(),
             static_cast<int>(std::count(raw.begin(), raw.end(), '\n')) + 1);
   // A second copy of the text would take the panel past twice its length.
-  const std::size_t held = memo.modelbytes();
+  const std::size_t held = platform::MemoProbe::modelbytes(memo);
   EXPECT_LT(held, crlf.size() * 5 / 4);
 
   memo.setselstart(memo.length() / 2);
@@ -316,7 +320,7 @@ TEST_F(MemoTest, ALargeTextGoesInPiecesAndIsHeldOnce) {
   presskey(Qt::Key_Return);
   presskey(Qt::Key_Backspace);
   EXPECT_EQ(memo.text(), fullread());
-  EXPECT_EQ(memo.modelbytes(), held);
+  EXPECT_EQ(platform::MemoProbe::modelbytes(memo), held);
 
   // Cutting it all away removes more than a change record keeps: the record says so.
   memo.selectalltext();
@@ -327,8 +331,8 @@ TEST_F(MemoTest, ALargeTextGoesInPiecesAndIsHeldOnce) {
   memo.undoedit();
   EXPECT_EQ(memo.text(), fullread());
   EXPECT_EQ(memo.length(), static_cast<std::int64_t>(crlf.size() + 2));
-  EXPECT_EQ(memo.fullreads(), 0u);
-  EXPECT_LT(memo.modelbytes(), crlf.size() * 5 / 4);
+  EXPECT_EQ(platform::MemoProbe::fullreads(memo), 0u);
+  EXPECT_LT(platform::MemoProbe::modelbytes(memo), crlf.size() * 5 / 4);
 }
 
 // Random edits through the editor itself, as a user makes them. After every step the model
@@ -409,7 +413,8 @@ TEST_F(MemoTest, ModelFollowsEveryEdit) {
     serial = memo.serial();
   }
   EXPECT_GT(memo.serial(), 100u);
-  EXPECT_EQ(memo.fullreads(), 0u); // every change was followed, none needed a full read
+  EXPECT_EQ(platform::MemoProbe::fullreads(memo),
+            0u); // every change was followed, none needed a full read
   const engine::SplitText pieces = memo.pieces();
   EXPECT_EQ(std::string(pieces.head) + std::string(pieces.tail), memo.text());
 }

@@ -19,7 +19,8 @@ inline bool showfocused(QWidget& w) {
   w.activateWindow();
   if (!QTest::qWaitForWindowActive(&w)) return false;
   w.setFocus();
-  return QApplication::focusWidget() == &w;
+  // A widget made of parts (a panel) passes the focus on to one of them.
+  return w.hasFocus();
 }
 
 // Types text as a keyboard would deliver it, whatever characters it holds (QTest::keyClicks

@@ -79,6 +79,28 @@ private:
   QMessageBox::Icon icon_ = QMessageBox::NoIcon;
 };
 
+// The control that holds the keyboard focus: the focus widget, or the control made of parts (a
+// text panel) that passed the focus on to it.
+inline QWidget* focuscontrol() {
+  QWidget* focus = QApplication::focusWidget();
+  while (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+    focus = focus->parentWidget();
+  return focus;
+}
+
+// Where a user's mouse meets a widget made of parts (a text panel and its scroll bars): the
+// innermost part under the point (the widget's middle by default), and the point in it.
+struct Spot {
+  QWidget* widget;
+  QPoint at;
+};
+inline Spot spot(QWidget* widget, QPoint at = QPoint()) {
+  if (at.isNull()) at = widget->rect().center();
+  QWidget* part = widget->childAt(at);
+  if (!part) return {widget, at};
+  return {part, part->mapFrom(widget, at)};
+}
+
 // Presses a message box's button of the given role (or accepts a dialog).
 inline void pressbutton(QWidget* modal, QMessageBox::StandardButton which) {
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {

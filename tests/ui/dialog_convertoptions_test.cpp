@@ -87,7 +87,7 @@ TEST_F(ConvertOptions, EveryControlAsDesigned) {
 
 TEST_F(ConvertOptions, OpeningShowsTheStoredSequencesDescribedWithTheFocusOnSave) {
   open([](TConvertF& d) {
-    EXPECT_EQ(QApplication::focusWidget(), d.saveconvoptB);
+    EXPECT_EQ(testutil::focuscontrol(), d.saveconvoptB);
     EXPECT_EQ(d.f12E->text(), ", ");
     EXPECT_EQ(d.t12E->text(), ",");
     EXPECT_EQ(d.f13E->text(), ", ");

@@ -212,7 +212,7 @@ TEST_F(CountOptions, AccessLettersAndEnter) {
     d.tcCB->setFocus();
     DialogTest::key(Qt::Key_D, Qt::AltModifier);
     QTest::qWait(200);
-    EXPECT_EQ(QApplication::focusWidget(), d.tcCB);
+    EXPECT_EQ(testutil::focuscontrol(), d.tcCB);
     EXPECT_FALSE(d.tcCB->isChecked());
     DialogTest::alt(Qt::Key_F, [&] { return d.countwordRB->isChecked() && d.wordGB->isEnabled(); });
     DialogTest::alt(Qt::Key_M, [&] { return d.mcCB->isChecked(); });

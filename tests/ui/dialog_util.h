@@ -97,7 +97,7 @@ inline std::vector<QWidget*> tabcycle(int count) {
   std::vector<QWidget*> visited;
   for (int i = 0; i < count; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    visited.push_back(QApplication::focusWidget());
+    visited.push_back(testutil::focuscontrol());
   }
   return visited;
 }

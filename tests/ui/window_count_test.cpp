@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTextCursor>
-#include <QTextDocument>
 
 using windowtest::WindowTest;
 
@@ -101,11 +99,11 @@ TEST_F(WindowTest, TheWordBoxRecountsWhenItLosesTheFocusToTheWindow) {
   w->Memo1->setText("on and on");
   w->tocountE->setFocus();
   type("on");
-  click(w->Memo1->viewport());
+  click(w->Memo1);
   EXPECT_EQ(w->sw1L->text(), "2");
   w->tocountE->setFocus();
   w->tocountE->clear();
-  click(w->Memo1->viewport());
+  click(w->Memo1);
   EXPECT_EQ(w->sw1L->text(), "0");
   // Typing with an empty word keeps 0 and shows no message.
   testutil::ModalDriver none(nullptr, 200);
@@ -159,7 +157,7 @@ TEST_F(WindowTest, TypingInPanel1KeepsTheCountersEqualToAFullCount) {
 
 TEST_F(WindowTest, SelectionCounterCountsNoLineBreaks) {
   w->Memo2->setText("one two\r\nthree");
-  click(w->Memo2->viewport());
+  click(w->Memo2);
   EXPECT_EQ(w->stb1->status(), "");
   press(Qt::Key_Home, Qt::ControlModifier);
   press(Qt::Key_Down, Qt::ShiftModifier);
@@ -169,18 +167,16 @@ TEST_F(WindowTest, SelectionCounterCountsNoLineBreaks) {
   // A key that leaves no selection keeps the text; a click in the panel clears it.
   press(Qt::Key_Right);
   EXPECT_EQ(w->stb1->status(), "Selection: 12 characters / 3 words.");
-  click(w->Memo2->viewport());
+  click(w->Memo2);
   EXPECT_EQ(w->stb1->status(), "");
 
   // A selection made by dragging shows its counts when the button is released.
   w->Memo1->setText("alpha beta gamma");
-  QWidget* view = w->Memo1->viewport();
-  QTextCursor start(w->Memo1->document());
-  QTextCursor end(w->Memo1->document());
-  end.setPosition(10);
-  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, w->Memo1->cursorRect(start).center());
-  QTest::mouseMove(view, w->Memo1->cursorRect(end).center());
-  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, w->Memo1->cursorRect(end).center());
+  const testutil::Spot start = testutil::spot(w->Memo1, w->Memo1->pointat(0));
+  const QPoint end = start.widget->mapFrom(w->Memo1, w->Memo1->pointat(10));
+  QTest::mousePress(start.widget, Qt::LeftButton, Qt::NoModifier, start.at);
+  QTest::mouseMove(start.widget, end);
+  QTest::mouseRelease(start.widget, Qt::LeftButton, Qt::NoModifier, end);
   EXPECT_EQ(w->actmemo, w->Memo1);
   EXPECT_EQ(w->stb1->status(), "Selection: 10 characters / 2 words.");
 }

@@ -1,7 +1,6 @@
 // Exchanging, joining and cropping panels, the Edit menu's commands and Wrap lines, as the user
 // meets them: through the panel buttons (with and without Shift), the menu's keys and the menu.
 #include "app/MyStatusBar.h"
-#include "platform/cp1252.h"
 #include "platform/memo.h"
 #include "window_util.h"
 
@@ -10,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTextDocument>
 #include <string>
 #include <vector>
 
@@ -39,11 +37,6 @@ const PanelButton kButtons[] = {
 
 void shiftclick(QWidget* widget) {
   QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier);
-}
-
-// What the panel's document holds, read in full: the panel's own text must equal it.
-std::string documenttext(const TMemo* memo) {
-  return platform::paneltext(memo->document()->toRawText());
 }
 
 class EditTest : public WindowTest {
@@ -75,10 +68,10 @@ TEST_F(EditTest, AClickExchangesTheTwoPanelsAndFocusesTheHomePanel) {
     click(w.get()->*b.button);
     EXPECT_EQ(home->text(), othertext) << b.name;
     EXPECT_EQ(other->text(), hometext) << b.name;
-    EXPECT_EQ(QApplication::focusWidget(), home) << b.name;
+    EXPECT_EQ(testutil::focuscontrol(), home) << b.name;
     EXPECT_EQ(w->actmemo, home) << b.name;
     for (TMemo* memo : {w->Memo1, w->Memo2, w->Memo3})
-      EXPECT_EQ(memo->text(), documenttext(memo)) << b.name;
+      EXPECT_EQ(memo->text(), shown(memo)) << b.name;
 
     // The same button again puts both back.
     click(w.get()->*b.button);
@@ -90,10 +83,10 @@ TEST_F(EditTest, ExchangingBackAndForthAsTheUserMeetsIt) {
   settexts("one", "two", "");
   click(w->B1on2);
   EXPECT_EQ(texts(), (std::vector<std::string>{"two", "one", ""}));
-  EXPECT_EQ(QApplication::focusWidget(), w->Memo2);
+  EXPECT_EQ(testutil::focuscontrol(), w->Memo2);
   click(w->B2on1);
   EXPECT_EQ(texts(), (std::vector<std::string>{"one", "two", ""}));
-  EXPECT_EQ(QApplication::focusWidget(), w->Memo1);
+  EXPECT_EQ(testutil::focuscontrol(), w->Memo1);
 
   // Panels that hold the same text change nothing and signal nothing.
   settexts("same", "same", "");
@@ -142,11 +135,11 @@ TEST_F(EditTest, AShiftClickJoinsTheOtherPanelOntoTheHomePanel) {
       EXPECT_EQ(home->text(), c.joined) << b.name << ": " << c.what;
       EXPECT_EQ(other->text(), c.other) << b.name << ": " << c.what;
       EXPECT_EQ(changes.count(), 1) << b.name << ": " << c.what;
-      EXPECT_EQ(QApplication::focusWidget(), home) << b.name;
+      EXPECT_EQ(testutil::focuscontrol(), home) << b.name;
       EXPECT_EQ(w->actmemo, home) << b.name;
       // The panel followed the addition without reading its whole document again.
-      EXPECT_EQ(home->text(), documenttext(home)) << b.name << ": " << c.what;
-      EXPECT_EQ(home->fullreads(), 0u) << b.name;
+      EXPECT_EQ(home->text(), shown(home)) << b.name << ": " << c.what;
+      EXPECT_TRUE(followed(home)) << b.name;
     }
   }
 }
@@ -185,10 +178,10 @@ TEST_F(EditTest, UndoEditAfterAnExchangeChangesNothing) {
   w->Memo1->setFocus();
   press(Qt::Key_End);
   type("!");
-  const QFont font = w->Memo2->document()->defaultFont();
+  const QFont font = w->Memo2->font();
   click(w->B1on2); // the focus goes to panel 2
   EXPECT_EQ(texts(), (std::vector<std::string>{"two", "one!", ""}));
-  EXPECT_EQ(w->Memo2->document()->defaultFont(), font); // the panel's text is new, not its look
+  EXPECT_EQ(w->Memo2->font(), font); // the panel's text is new, not its look
   for (platform::TMemo* memo : {w->Memo2, w->Memo1}) {
     memo->setFocus();
     press(Qt::Key_Z, Qt::ControlModifier);
@@ -205,7 +198,7 @@ TEST_F(EditTest, CropThenExchangeThenUndoCrop) {
   w->Memo2->setsellength(4);
   press(Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(w->Memo2->text(), "beta");
-  EXPECT_EQ(QApplication::focusWidget(), w->Memo2);
+  EXPECT_EQ(testutil::focuscontrol(), w->Memo2);
 
   click(w->B3on2);
   EXPECT_EQ(texts(), (std::vector<std::string>{"", "three", "beta"}));
@@ -276,7 +269,7 @@ TEST_F(EditTest, CropFromAButtonCropsPanel1AndLeavesTheFocus) {
   press(Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(w->Memo1->text(), "two three");
   EXPECT_EQ(w->Memo2->text(), "panel two");
-  EXPECT_EQ(QApplication::focusWidget(), w->CountallB);
+  EXPECT_EQ(testutil::focuscontrol(), w->CountallB);
   EXPECT_EQ(w->words1L->text(), "2"); // a crop of panel 1 is a change of panel 1
   press(Qt::Key_U, Qt::ControlModifier);
   EXPECT_EQ(w->Memo1->text(), "one two three");
@@ -288,7 +281,7 @@ TEST_F(EditTest, EditKeysWithTheFocusOnAButton) {
   QApplication::clipboard()->setText("pasted");
   w->B3on2->setFocus();
   press(Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::focusWidget(), w->B3on2);
+  EXPECT_EQ(testutil::focuscontrol(), w->B3on2);
   EXPECT_EQ(w->Memo1->seltext(), "one\r\ntwo");
   EXPECT_EQ(w->Memo2->sellength(), 0);
 
@@ -316,9 +309,8 @@ TEST_F(EditTest, WrapLinesSwitchesAllPanelsAndTheCheckMark) {
     EXPECT_EQ(w->wlMI->isChecked(), wrapped);
     for (TMemo* memo : {w->Memo1, w->Memo2, w->Memo3}) {
       EXPECT_EQ(memo->wordwrap(), wrapped);
-      EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-      EXPECT_EQ(memo->horizontalScrollBarPolicy(),
-                wrapped ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+      EXPECT_TRUE(memo->verticalbar());
+      EXPECT_EQ(memo->horizontalbar(), !wrapped);
       EXPECT_EQ(memo->text(), longline); // wrapping adds nothing to the text
     }
   }

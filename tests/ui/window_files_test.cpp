@@ -508,8 +508,9 @@ TEST_F(FilesTest, AnItemFileThatCannotBeWrittenEndsTheStartUp) {
 TEST_F(FilesTest, AFileDroppedOntoPanel1OpensTextStaysText) {
   ASSERT_TRUE(writefile(path("dropped.txt"), "dropped\ntext"));
   auto drop = [](QWidget* panel, QMimeData& data) {
-    QWidget* target = static_cast<platform::TMemo*>(panel)->viewport();
-    const QPoint at(5, 5);
+    const testutil::Spot spot = testutil::spot(panel, QPoint(5, 5));
+    QWidget* target = spot.widget;
+    const QPoint at = spot.at;
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

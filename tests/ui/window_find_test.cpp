@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <string>
@@ -32,8 +31,8 @@ class FindTest : public windowtest::WindowTest {
 protected:
   // Puts the focus into a panel by clicking it, as the user does.
   void enter(TMemo* memo) {
-    click(memo->viewport());
-    ASSERT_EQ(QApplication::focusWidget(), memo);
+    click(memo);
+    ASSERT_EQ(testutil::focuscontrol(), memo);
   }
   // Opens a dialog by its key from wherever the focus is in the main window. The key goes up
   // where the focus is by then: in the dialog.
@@ -203,7 +202,7 @@ TEST_F(FindTest, TheCurrentPanelStaysWhileADialogIsInUse) {
     // Closing the Replace dialog leaves the status line alone.
     EXPECT_EQ(w->stb1->status(), QString("replacing in panel %1").arg(number));
     backtowindow();
-    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(testutil::focuscontrol(), memo);
     EXPECT_EQ(w->actmemo, memo);
   }
   // A button click makes panel 1 current; the next search runs there.
@@ -353,7 +352,7 @@ TEST_F(FindTest, UndoEditAfterReplaceRestoresTheReplacedText) {
   click(w->RD1->replaceB);
   EXPECT_EQ(w->Memo3->text(), "1 two 1");
   backtowindow();
-  EXPECT_EQ(QApplication::focusWidget(), w->Memo3);
+  EXPECT_EQ(testutil::focuscontrol(), w->Memo3);
   press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w->Memo3->text(), "1 two one");
   press(Qt::Key_Z, Qt::ControlModifier);
@@ -391,7 +390,7 @@ TEST_F(FindTest, TheDialogsKeepTheirTextsAndOptionsAndComeToTheFront) {
   EXPECT_EQ(rd->Options() & (platform::frMatchCase | platform::frWholeWord),
             platform::frMatchCase | platform::frWholeWord);
   // The text to find is selected, ready to be typed over.
-  EXPECT_EQ(QApplication::focusWidget(), rd->findE);
+  EXPECT_EQ(testutil::focuscontrol(), rd->findE);
   EXPECT_EQ(rd->findE->selectedText(), "kept");
 
   // Asking for a dialog that is open brings it to the front.
@@ -429,7 +428,7 @@ TEST_F(FindTest, EscOrTheCloseBoxClosesADialogAndDoesNotEndTheProgram) {
       EXPECT_EQ(w->stb1->status(), find ? "End searching" : "before");
       // The window the dialog belongs to has the keyboard again, in the panel searched.
       EXPECT_TRUE(w->isActiveWindow());
-      EXPECT_EQ(QApplication::focusWidget(), w->Memo1);
+      EXPECT_EQ(testutil::focuscontrol(), w->Memo1);
     }
   }
 }

@@ -319,25 +319,33 @@ TEST_F(WindowTest, AboutDialogLooksAsDesigned) {
   for (QLabel* label : {about->ProgramL, about->VersionL})
     EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
 
-  EXPECT_TRUE(about->aboutM->isReadOnly());
+  EXPECT_TRUE(about->aboutM->readonly());
   EXPECT_TRUE(QFontInfo(about->aboutM->font()).fixedPitch());
   EXPECT_EQ(about->aboutM->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
-  EXPECT_EQ(about->aboutM->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(about->aboutM->verticalbar());
   // The button comes first in the tab order and has the focus when the dialog opens; every
-  // notice line fits the box without wrapping.
+  // notice line fits the box without wrapping: its last character stands on its first one's
+  // line, to the right of it.
   std::vector<QWidget*> focus;
-  int room = 0;
+  std::vector<std::string> wrapped;
   ModalDriver driver([&](QWidget* modal) {
-    focus.push_back(QApplication::focusWidget());
+    focus.push_back(testutil::focuscontrol());
     for (int i = 0; i < 2; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      focus.push_back(QApplication::focusWidget());
+      focus.push_back(testutil::focuscontrol());
     }
-    room = about->aboutM->viewport()->width();
+    const std::string& notice = about->aboutM->text();
+    for (std::size_t start = 0, end; (end = notice.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      if (end == start) continue;
+      const QPoint first = about->aboutM->pointat(static_cast<std::int64_t>(start));
+      const QPoint last = about->aboutM->pointat(static_cast<std::int64_t>(end - 1));
+      if (last.y() != first.y() || last.x() <= first.x())
+        wrapped.push_back(notice.substr(start, end - start));
+    }
     modal->close();
   });
   w->About1->trigger();
   EXPECT_EQ(focus, (std::vector<QWidget*>{about->CloseB, about->aboutM, about->CloseB}));
-  const QFontMetrics metrics(about->aboutM->font());
-  EXPECT_LE(metrics.horizontalAdvance(QString(43, '*')) + 2 * 4, room);
+  EXPECT_EQ(wrapped, std::vector<std::string>{});
 }

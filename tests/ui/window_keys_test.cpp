@@ -132,9 +132,9 @@ TEST_F(WindowTest, TheKeyPreviewFindsAShortcutAsQtFiresIt) {
   EXPECT_EQ(w->shortcutfor(w->Memo1, Qt::CTRL | Qt::Key_J), w->Crop1);
   EXPECT_EQ(w->shortcutfor(w->Memo1, ctrlr), nullptr);
 
-  // As a user meets it: Select all, made a shortcut of panel 1 alone, fires there, while in
-  // panel 2 the key is the panel's own.
-  w->Selectall1->setShortcutContext(Qt::WidgetShortcut);
+  // As a user meets it: Select all, made a shortcut of panel 1 alone (the panel and the parts
+  // it passes the focus to), fires there, while in panel 2 the key is the panel's own.
+  w->Selectall1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   w->Memo1->addAction(w->Selectall1);
   w->Memo1->setText("one");
   w->Memo2->setText("two");
@@ -184,25 +184,25 @@ TEST_F(WindowTest, CtrlCCopiesThroughTheEditMenu) {
   // Select all without a focused panel selects panel 1 and leaves the focus where it is.
   w->Memo1->setText("one\r\ntwo");
   press(Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::focusWidget(), w->tocountE);
+  EXPECT_EQ(testutil::focuscontrol(), w->tocountE);
   EXPECT_EQ(w->Memo1->seltext(), "one\r\ntwo");
 }
 
 TEST_F(WindowTest, CurrentPanelFollowsTheFocusBetweenControlsOfTheWindow) {
   EXPECT_EQ(w->actmemo, w->Memo1);
 
-  click(w->Memo3->viewport());
+  click(w->Memo3);
   EXPECT_EQ(w->actmemo, w->Memo3);
   press(Qt::Key_F, Qt::ControlModifier); // Extra > Search keeps panel 3 current
   EXPECT_EQ(w->actmemo, w->Memo3);
   click(w->CountallB);
-  EXPECT_EQ(QApplication::focusWidget(), w->CountallB);
+  EXPECT_EQ(testutil::focuscontrol(), w->CountallB);
   EXPECT_EQ(w->actmemo, w->Memo1);
 
-  click(w->Memo2->viewport());
+  click(w->Memo2);
   EXPECT_EQ(w->actmemo, w->Memo2);
   press(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), w->Memo3);
+  EXPECT_EQ(testutil::focuscontrol(), w->Memo3);
   EXPECT_EQ(w->actmemo, w->Memo3);
 
   // Another window taking the focus changes nothing; nor does coming back.

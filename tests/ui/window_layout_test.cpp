@@ -55,7 +55,7 @@ TEST_F(WindowTest, OpensAtTheDesignPlacesWithPanel1Current) {
   EXPECT_EQ(w->Memo1->tag(), 1);
   EXPECT_EQ(w->Memo2->tag(), 2);
   EXPECT_EQ(w->Memo3->tag(), 3);
-  EXPECT_EQ(QApplication::focusWidget(), w->Memo1);
+  EXPECT_EQ(testutil::focuscontrol(), w->Memo1);
   EXPECT_EQ(w->actmemo, w->Memo1);
 
   // Counters before the first count; the default pairs in the From/to labels.
@@ -65,7 +65,7 @@ TEST_F(WindowTest, OpensAtTheDesignPlacesWithPanel1Current) {
   EXPECT_EQ(w->ft12L->text(), "From: \"comma\" and \"space\" to: \"comma\"");
   EXPECT_EQ(w->ft13L->text(), "From: \"comma\" and \"space\" to: \"space\"");
   EXPECT_TRUE(w->wlMI->isChecked());
-  EXPECT_EQ(w->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_TRUE(w->Memo1->wordwrap());
 
   // Words-and-characters mode: the specific-word strip is hidden.
   for (QWidget* shown : std::vector<QWidget*>{w->chars1fxL, w->chars1L, w->words1fxL, w->words1L})
@@ -166,7 +166,7 @@ TEST_F(WindowTest, TabVisitsTheControlsInTheirOrder) {
   w->Memo1->setFocus();
   for (std::size_t i = 1; i < order.size(); ++i) {
     press(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+    EXPECT_EQ(testutil::focuscontrol(), order[i]) << "step " << i;
   }
 }
 

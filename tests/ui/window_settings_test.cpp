@@ -76,7 +76,7 @@ TEST_F(SettingsTest, AFirstRunStartsWithTheDefaultsAndTheCloseWritesThem) {
   EXPECT_TRUE(w->wlMI->isChecked());
   for (platform::TMemo* memo : {w->Memo1, w->Memo2, w->Memo3}) {
     EXPECT_TRUE(memo->wordwrap());
-    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(memo->horizontalbar());
   }
   EXPECT_FALSE(settings.specificwords);
   EXPECT_TRUE(w->chars1L->isVisible());
@@ -104,7 +104,7 @@ TEST_F(SettingsTest, StoredValuesAreShownAndWrittenBackUnchanged) {
   EXPECT_EQ(settings.workfolder, "/srv/texts");
   EXPECT_FALSE(w->wlMI->isChecked());
   EXPECT_FALSE(w->Memo2->wordwrap());
-  EXPECT_EQ(w->Memo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(w->Memo2->horizontalbar());
   EXPECT_TRUE(w->tocountE->isVisible());
   EXPECT_FALSE(w->chars1L->isVisible());
   EXPECT_EQ(w->tocountE->text(), "the");

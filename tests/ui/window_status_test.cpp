@@ -66,7 +66,7 @@ TEST_F(WindowTest, ClicksOnLabelsAndFramesLeaveTheStatusTheBackgroundClearsIt) {
   EXPECT_EQ(w->stb1->status(), "");
   // A click in a panel clears it as well.
   w->stb1->setstatus("Edit...");
-  click(w->Memo3->viewport());
+  click(w->Memo3);
   EXPECT_EQ(w->stb1->status(), "");
 }
 

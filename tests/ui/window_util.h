@@ -3,17 +3,22 @@
 // shown and active, driven by keys on the focused widget and by mouse clicks.
 #include "app/lexitallyU.h"
 #include "platform/application.h"
+#include "platform/cp1252.h"
+#include "platform/memo.h"
+#include "platform/memoprobe.h"
 #include "settings/settings.h"
 #include "testutil.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace windowtest {
 
@@ -48,6 +53,19 @@ protected:
   }
   static void click(QWidget* widget, QPoint at = QPoint()) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+  }
+  // A click into a panel, where the user's mouse meets it (its middle by default).
+  static void click(platform::TMemo* panel, QPoint at = QPoint()) {
+    const testutil::Spot target = testutil::spot(panel, at);
+    QTest::mouseClick(target.widget, Qt::LeftButton, Qt::NoModifier, target.at);
+  }
+  // What a panel shows, read in full from behind it: the panel's own text must equal it, and
+  // the panel must have followed the edits without reading it all again.
+  static std::string shown(platform::TMemo* panel) {
+    return platform::paneltext(platform::MemoProbe::editor(*panel).document()->toRawText());
+  }
+  static bool followed(const platform::TMemo* panel) {
+    return platform::MemoProbe::fullreads(*panel) == 0;
   }
   // Opens a menu of the bar by clicking its title.
   void openmenu(QMenu* menu) {

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -166,16 +167,16 @@ TEST_F(SettingsTest, TheCloseKeepsWhatAnotherCopyWroteMeanwhile) {
   writeini("[Count]\r\nword=other copy\r\nlast used=today\r\n[Tools]\r\neditor=vi\r\n");
   settings.deftocount = "this copy";
   ASSERT_TRUE(closewindow());
-  EXPECT_EQ(readini(), "[Count]\r\n"
-                       "word=this copy\r\n"
-                       "last used=today\r\n"
-                       "specific words=0\r\n"
-                       "match case=0\r\n"
-                       "whole words=1\r\n"
-                       "type count=0\r\n"
-                       "[Tools]\r\n"
-                       "editor=vi\r\n" +
-                           defaulttail());
+  EXPECT_EQ(readini().toStdString(), "[Count]\r\n"
+                                     "word=this copy\r\n"
+                                     "last used=today\r\n"
+                                     "specific words=0\r\n"
+                                     "match case=0\r\n"
+                                     "whole words=1\r\n"
+                                     "type count=0\r\n"
+                                     "[Tools]\r\n"
+                                     "editor=vi\r\n" +
+                                         defaulttail().toStdString());
 }
 
 // Each way of closing the window writes the record: the file holds the values of the run.
@@ -207,11 +208,12 @@ TEST_F(SettingsTest, EveryClosePathWritesTheSettingsFile) {
     p.close();
     EXPECT_FALSE(w->isVisible()) << p.what;
     EXPECT_EQ(formcloses, 1) << p.what;
-    EXPECT_EQ(readini(), "[General]\r\nwork folder=/srv/texts\r\nwrap lines=0\r\n[Count]\r\n"
-                         "specific words=0\r\nword=" +
-                             QByteArray(p.what) +
-                             "\r\nmatch case=0\r\nwhole words=1\r\ntype count=0\r\n"
-                             "[Convert]\r\nf12=44&32\r\nt12=44\r\nf13=44&32\r\nt13=45\r\n")
+    EXPECT_EQ(readini().toStdString(),
+              "[General]\r\nwork folder=/srv/texts\r\nwrap lines=0\r\n[Count]\r\n"
+              "specific words=0\r\nword=" +
+                  std::string(p.what) +
+                  "\r\nmatch case=0\r\nwhole words=1\r\ntype count=0\r\n"
+                  "[Convert]\r\nf12=44&32\r\nt12=44\r\nf13=44&32\r\nt13=45\r\n")
         << p.what;
   }
 }

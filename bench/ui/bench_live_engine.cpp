@@ -150,7 +150,7 @@ int enginetyping(const std::vector<TypingText>& texts, const std::vector<std::si
       const std::vector<int> keys = keystrokes(t, keycount);
       for (Mode mode : kModes) {
         GapBuffer buffer(text, text.size() / 2);
-        Counting counting{mode, t.word, {}};
+        Counting counting{mode, t.word, engine::LiveCounter{}};
         counting.kept(buffer); // the first count is a full one; the keys are deltas
         std::vector<double> live, full;
         int mismatches = 0;

@@ -38,9 +38,9 @@ TEST_F(UndoTest, UndoEditAfterEachWholeTextCommand) {
   ASSERT_TRUE(filestest::writefile(path("opened.txt"), "opened\nfile"));
   struct Case {
     const char* what;
-    TMemo* TmainF::*panel; // where the command is given and Undo edit pressed
+    TMemo* TmainF::*panel; // the panel with the focus when the command is given
     std::function<void()> command;
-    TMemo* TmainF::*changed; // the panel the command sets
+    TMemo* TmainF::*changed; // the panel the command sets, where Undo edit is pressed
     std::string after, undone;
   };
   const Case cases[] = {

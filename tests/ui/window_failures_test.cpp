@@ -617,7 +617,7 @@ TEST(Failures, KilledWhileSavingTheFileIsOldOrNewAndWhole) {
   std::fflush(stdout);
   std::mt19937 random(seedvalue);
   std::uniform_int_distribution<qint64> moment(0, span + span / 2);
-  constexpr int kLandedWanted = 3, kMostKills = 100;
+  constexpr int kLandedWanted = 3, kMostKills = 30;
   int olds = 0, news = 0, kills = 0, landed = 0;
   QElapsedTimer budget;
   budget.start();

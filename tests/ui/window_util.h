@@ -95,9 +95,10 @@ protected:
   // end by then; true when it went on.
   static bool goeson(const std::function<void()>& act) {
     bool ended = true;
+    QObject marker; // a loop that ended first leaves the later event to die with it
     const int code = runloop([&] {
       act();
-      QTimer::singleShot(0, [&] {
+      QTimer::singleShot(0, &marker, [&] {
         ended = endrequested();
         QCoreApplication::exit(7);
       });

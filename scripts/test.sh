@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing, then, each step in its own build folder and with
 # every warning an error:
-#   1. build/       the normal build; every test.
+#   1. build/       the normal build with the benchmarks (built, not run); every test.
 #   2. build-asan/  everything again with AddressSanitizer and UndefinedBehaviorSanitizer; every
 #                   test, then the engine's and the companion's tests once more under each
 #                   forced dispatch level. Any sanitizer report fails the run.
 #   3. build-fuzz/  the fuzz targets (clang, libFuzzer, the same sanitizers); each runs for a
 #                   few seconds from its seed corpus. Any finding fails the run.
+# Each run of the tests ends with the tests it skipped and why; a run that matches no test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,11 +15,50 @@ bash scripts/setup.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 step() { printf '\n== test.sh: %s\n' "$*"; }
-runctest() { ctest --output-on-failure -j "$jobs" --timeout 600 "$@"; }
+# A skipped test passes, so each run ends with the list of its skips and their reasons (from
+# ctest's log in the current folder). A kernel level that this processor lacks went untested
+# as a whole: that is said loudly.
+reportskips() {
+  local log=Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  local skips
+  skips=$(awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); next }
+    /: Skipped$/ { grab = 1; why = ""; next }
+    grab && /^\[  SKIPPED \]/ {
+      grab = 0
+      printf "  %s: %s\n", name, (why == "" ? "(no reason given)" : why)
+      next
+    }
+    grab { why = why (why == "" ? "" : " ") $0 }
+  ' "$log")
+  if [ -z "$skips" ]; then
+    echo "test.sh: no test skipped"
+    return 0
+  fi
+  echo "test.sh: skipped tests (they passed without running):"
+  printf '%s\n' "$skips"
+  local level
+  for level in $(printf '%s\n' "$skips" | sed -n 's/.*this processor lacks \([A-Za-z0-9]*\).*/\1/p' |
+    sort -u); do
+    printf '\n%s\n' "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
+    printf '!!! test.sh: THE %s KERNELS WENT UNTESTED: this processor lacks %s\n' \
+      "$(printf '%s' "$level" | tr '[:lower:]' '[:upper:]')" "$level"
+    printf '%s\n' "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
+  done
+}
+# A step whose label or name filter matches no test fails instead of passing empty.
+runctest() {
+  local status=0
+  ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600 "$@" || status=$?
+  reportskips
+  return $status
+}
 
 step "normal build and tests (build/)"
+# The benchmarks are built (never run here), so that they cannot stop compiling unseen.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXITALLY_BUILD_TESTS=ON \
-  -DLEXITALLY_WERROR=ON
+  -DLEXITALLY_BUILD_BENCH=ON -DLEXITALLY_WERROR=ON
 cmake --build build -j "$jobs"
 (cd build && runctest)
 

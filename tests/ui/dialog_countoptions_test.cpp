@@ -138,15 +138,6 @@ TEST_F(CountOptions, EscCancelAndTheCloseBoxStoreNothing) {
   });
 }
 
-TEST_F(CountOptions, EscInTheDialogDoesNotEndTheProgram) {
-  const int code = runloop([this] {
-    open([](TCountF&) { DialogTest::key(Qt::Key_Escape); });
-    QTimer::singleShot(100, [] { QCoreApplication::exit(7); });
-  });
-  EXPECT_EQ(code, 7);
-  EXPECT_EQ(formcloses, 0);
-}
-
 TEST_F(CountOptions, SaveStoresEveryControlAndTheMainWindowFollows) {
   settings.typecount = true;
   setmode(true, true);
@@ -211,10 +202,10 @@ TEST_F(CountOptions, AccessLettersAndEnter) {
     // "&Default:" is tied to nothing: Alt+D leaves the focus where it is.
     d.tcCB->setFocus();
     DialogTest::key(Qt::Key_D, Qt::AltModifier);
-    QTest::qWait(200);
     EXPECT_EQ(testutil::focuscontrol(), d.tcCB);
-    EXPECT_FALSE(d.tcCB->isChecked());
+    // Alt+F's delayed click comes after any that Alt+D could have started.
     DialogTest::alt(Qt::Key_F, [&] { return d.countwordRB->isChecked() && d.wordGB->isEnabled(); });
+    EXPECT_FALSE(d.tcCB->isChecked());
     DialogTest::alt(Qt::Key_M, [&] { return d.mcCB->isChecked(); });
     DialogTest::alt(Qt::Key_W, [&] { return !d.wwCB->isChecked(); });
     DialogTest::alt(Qt::Key_T, [&] { return d.tcCB->isChecked(); });

@@ -110,10 +110,15 @@ TEST_F(EditTest, AnExchangeIsAChangeOfPanel1) {
   EXPECT_EQ(w->words1L->text(), "2");
 }
 
+// The rows that type into the home panel first leave its text in two pieces around the place
+// typed: the end that the join rule reads may be in either piece or across both.
 TEST_F(EditTest, AShiftClickJoinsTheOtherPanelOntoTheHomePanel) {
   struct Case {
     const char* what;
     std::string home, other, joined;
+    std::int64_t caret = -1; // where to type into the home panel first, if anywhere
+    const char* typed = nullptr;
+    Qt::Key key = Qt::Key_unknown;
   };
   const Case cases[] = {
       {"no line break at the end: a break, then the other text", "one", "two", "one\r\ntwo"},
@@ -122,6 +127,14 @@ TEST_F(EditTest, AShiftClickJoinsTheOtherPanelOntoTheHomePanel) {
       {"empty other panel: a single break", "x", "", "x\r\n"},
       {"both empty: a single break", "", "", "\r\n"},
       {"lines move as they are", "a", "b\r\n\r\nc\r\n", "a\r\nb\r\n\r\nc\r\n"},
+      {"typed at the end", "one", "two", "one!\r\ntwo", 3, "!"},
+      {"typed at the start of a text ending in a break", "one\r\n", "two", "> one\r\ntwo\r\n", 0,
+       "> "},
+      {"typed before the last character", "ab", "c", "aXb\r\nc", 1, "X"},
+      {"typed before the final break", "one\r\n", "two", "one!\r\ntwo\r\n", 3, "!"},
+      {"a break typed at the end", "one", "two", "one\r\ntwo\r\n", 3, nullptr, Qt::Key_Return},
+      {"the final break deleted", "one\r\n", "two", "one\r\ntwo", 5, nullptr, Qt::Key_Backspace},
+      {"emptied by typing", "x", "abc", "abc\r\n", 1, nullptr, Qt::Key_Backspace},
   };
   for (const PanelButton& b : kButtons) {
     for (const Case& c : cases) {
@@ -130,6 +143,7 @@ TEST_F(EditTest, AShiftClickJoinsTheOtherPanelOntoTheHomePanel) {
       settexts("", "", "");
       home->setText(c.home);
       other->setText(c.other);
+      if (c.caret >= 0) typeat(home, c.caret, c.typed, c.key);
       QSignalSpy changes(home, &TMemo::changed);
       shiftclick(w.get()->*b.button);
       EXPECT_EQ(home->text(), c.joined) << b.name << ": " << c.what;

@@ -605,16 +605,24 @@ TEST(Failures, KilledWhileSavingTheFileIsOldOrNewAndWhole) {
   ASSERT_GE(span, 0);
   ASSERT_EQ(readfile(target), fresh);
 
-  // Kills at random moments over the save and a little beyond, as many as fit the time (the
-  // sanitized build is slow).
-  std::random_device seed;
-  const unsigned seedvalue = seed();
+  // Kills at moments spread over the save and a little beyond, as many as fit the time (the
+  // sanitized build is slow), drawn from a fixed seed; LEXITALLY_KILL_SEED replays another. A
+  // kill landed in the save when the child had not said that the save was over: the test goes
+  // on, within a bound, until enough did, or it proved nothing.
+  const unsigned seedvalue =
+      qEnvironmentVariableIsSet("LEXITALLY_KILL_SEED")
+          ? static_cast<unsigned>(qEnvironmentVariableIntValue("LEXITALLY_KILL_SEED"))
+          : 20261217u;
+  std::printf("kill moments from seed %u (LEXITALLY_KILL_SEED)\n", seedvalue);
+  std::fflush(stdout);
   std::mt19937 random(seedvalue);
   std::uniform_int_distribution<qint64> moment(0, span + span / 2);
-  int olds = 0, news = 0, kills = 0;
+  constexpr int kLandedWanted = 3, kMostKills = 30;
+  int olds = 0, news = 0, kills = 0, landed = 0;
   QElapsedTimer budget;
   budget.start();
-  while (kills < 20 && (kills < 5 || budget.elapsed() < 60000)) {
+  while (kills < kMostKills &&
+         (landed < kLandedWanted || (kills < 20 && (kills < 5 || budget.elapsed() < 60000)))) {
     ASSERT_TRUE(writefile(target, old));
     QProcess child;
     ASSERT_TRUE(startsave(child));
@@ -623,6 +631,7 @@ TEST(Failures, KilledWhileSavingTheFileIsOldOrNewAndWhole) {
     child.kill(); // SIGKILL
     child.waitForFinished(30000);
     ++kills;
+    if (!child.readAllStandardOutput().contains(kSaved)) ++landed;
     const std::string now = readfile(target);
     if (now == old)
       ++olds;
@@ -633,8 +642,11 @@ TEST(Failures, KilledWhileSavingTheFileIsOldOrNewAndWhole) {
                     << "): " << now.size() << " bytes, neither the old text (" << old.size()
                     << ") nor the new one (" << fresh.size() << ")";
   }
-  std::printf("%d kills over a save of %lld ms: %d left the old text, %d the new one\n", kills,
-              static_cast<long long>(span), olds, news);
+  std::printf("%d kills over a save of %lld ms, %d of them during the save: %d left the old "
+              "text, %d the new one\n",
+              kills, static_cast<long long>(span), landed, olds, news);
+  EXPECT_GE(landed, kLandedWanted)
+      << "too few kills landed during the save (seed " << seedvalue << ")";
   // Whatever the kills left behind, the next save goes through.
   ASSERT_TRUE(writefile(target, old));
   EXPECT_GE(fullsave(), 0);

@@ -115,6 +115,46 @@ TEST_F(FilesTest, EveryByteValueIsSavedAndOpenedUnchanged) {
   EXPECT_EQ(w->Memo1->text(), text);
 }
 
+// Typing leaves a panel's text in two pieces around the place typed; the file gets both, in
+// order. (A text set whole lies in one piece, so only typed text shows a save that drops or
+// swaps the second.)
+TEST_F(FilesTest, TextTypedAnywhereInAPanelIsSavedWhole) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::int64_t caret;
+    const char* typed; // or nullptr: the key
+    Qt::Key key;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"in the middle", "one two", 4, "and ", Qt::Key_unknown, "one and two"},
+      {"at the start", "text\r\n", 0, ">> ", Qt::Key_unknown, ">> text\r\n"},
+      {"right after a line break", "one\r\ntwo", 5, "2 ", Qt::Key_unknown, "one\r\n2 two"},
+      {"right before a line break", "one\r\ntwo", 3, "!", Qt::Key_unknown, "one!\r\ntwo"},
+      {"a line break typed in the middle", "onetwo", 3, nullptr, Qt::Key_Return, "one\r\ntwo"},
+      {"a line break deleted", "one\r\ntwo", 5, nullptr, Qt::Key_Backspace, "onetwo"},
+      {"at the end", "one", 3, " two", Qt::Key_unknown, "one two"},
+  };
+  const std::pair<platform::TMemo * TmainF::*, Qt::Key> panels[] = {{&TmainF::Memo1, Qt::Key_S},
+                                                                    {&TmainF::Memo2, Qt::Key_T}};
+  int file = 0;
+  for (const auto& [panel, key] : panels) {
+    for (const Case& c : cases) {
+      platform::TMemo* memo = w.get()->*panel;
+      memo->setText(c.before);
+      typeat(memo, c.caret, c.typed, c.key);
+      const engine::SplitText pieces = memo->pieces();
+      ASSERT_EQ(std::string(pieces.head) + std::string(pieces.tail), c.saved) << c.what;
+      const QString name = path(QStringLiteral("typed%1.txt").arg(++file));
+      ModalScript answers({filestest::choose(name)});
+      shortcut(key);
+      ASSERT_EQ(answers.seen().size(), 1u) << c.what;
+      EXPECT_EQ(readfile(name), c.saved) << c.what << " (Ctrl+" << static_cast<char>(key) << ")";
+    }
+  }
+}
+
 TEST_F(FilesTest, OpeningTheTextThePanelHoldsLeavesItUntouchedButMovesTheName) {
   ASSERT_TRUE(writefile(path("same.txt"), "same\ntext"));
   ASSERT_TRUE(writefile(path("other.txt"), "other"));

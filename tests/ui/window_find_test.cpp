@@ -402,33 +402,30 @@ TEST_F(FindTest, TheDialogsKeepTheirTextsAndOptionsAndComeToTheFront) {
   EXPECT_TRUE(rd->isVisible());
 }
 
-TEST_F(FindTest, EscOrTheCloseBoxClosesADialogAndDoesNotEndTheProgram) {
+// (That Esc in the dialog does not end the program is one case of the window's Esc table.)
+TEST_F(FindTest, EscOrTheCloseBoxClosesADialogAndGivesTheWindowBack) {
   w->Memo1->setText("x x");
   for (const bool esc : {true, false}) {
     for (platform::TFindDialog* dialog : {static_cast<platform::TFindDialog*>(w->fd1),
                                           static_cast<platform::TFindDialog*>(w->RD1)}) {
       const bool find = dialog == w->fd1;
       QSignalSpy closes(dialog, &platform::TFindDialog::OnClose);
-      const int code = runloop([&] {
-        open(find ? Qt::Key_F : Qt::Key_H, dialog);
-        fill(dialog->findE, "x");
-        press(Qt::Key_Return); // Find Next: the panel gets the focus of its window
-        w->stb1->setstatus("before");
-        if (esc)
-          press(Qt::Key_Escape);
-        else
-          dialog->close();
-        QTimer::singleShot(100, [] { QCoreApplication::exit(7); });
-      });
-      EXPECT_EQ(code, 7);
+      open(find ? Qt::Key_F : Qt::Key_H, dialog);
+      fill(dialog->findE, "x");
+      press(Qt::Key_Return); // Find Next: the panel gets the focus of its window
+      w->stb1->setstatus("before");
+      if (esc)
+        press(Qt::Key_Escape);
+      else
+        dialog->close();
       EXPECT_FALSE(dialog->isVisible());
       EXPECT_TRUE(w->isVisible());
       EXPECT_EQ(formcloses, 0);
       EXPECT_EQ(closes.count(), 1);
       EXPECT_EQ(w->stb1->status(), find ? "End searching" : "before");
       // The window the dialog belongs to has the keyboard again, in the panel searched.
-      EXPECT_TRUE(w->isActiveWindow());
-      EXPECT_EQ(testutil::focuscontrol(), w->Memo1);
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return w->isActiveWindow() && testutil::focuscontrol() == w->Memo1; }));
     }
   }
 }

@@ -53,12 +53,14 @@ protected:
   QString previous;
 };
 
-std::string aboutnotice() {
-  std::string text;
-  for (const std::string& line : TAboutF::noticelines())
-    text += line + "\r\n";
-  return text;
-}
+// The notice as the user reads it, each line ended by a line break.
+const std::string kAboutNotice = "*****************************\r\n"
+                                 "* LEXITALLY COUNTS CHARACTERS AND WORDS ***\r\n"
+                                 "* AND CONVERTS ONE SEQUENCE INTO ANOTHER **\r\n"
+                                 "* HELP: PRESS F1, QUICK HELP: CTRL+F1 *****\r\n"
+                                 "* NO WARRANTY: KEEP COPIES OF YOUR TEXTS **\r\n"
+                                 "*********************\r\n"
+                                 "\r\n";
 
 } // namespace
 
@@ -261,7 +263,7 @@ TEST_F(WindowTest, AboutShowsNameVersionAndTheFramedNoticeOnce) {
     });
     w->About1->trigger();
     EXPECT_EQ(driver.seen(), 1) << c.what;
-    EXPECT_EQ(shown, aboutnotice()) << c.what;
+    EXPECT_EQ(shown, kAboutNotice) << c.what;
     EXPECT_TRUE(readonly) << c.what;
     EXPECT_FALSE(w->AboutF->isVisible()) << c.what;
     EXPECT_EQ(w->AboutF->result(), c.result) << c.what;

@@ -1,7 +1,10 @@
 // Keys in the main window: Esc ends the program without the close path, the window's shortcuts
 // come before the focused control's own keys, and the current panel follows the focus.
 #include "app/MyStatusBar.h"
+#include "app/convertU.h"
+#include "app/countU.h"
 #include "files_util.h"
+#include "platform/finddialogs.h"
 #include "platform/memo.h"
 #include "window_util.h"
 
@@ -25,35 +28,76 @@ TEST_F(WindowTest, EscEndsTheLoopAtOnceWithoutFormClose) {
   }
 }
 
-TEST_F(WindowTest, EscInAnOpenMenuOnlyClosesTheMenu) {
-  w->Memo2->setFocus();
-  const int code = runloop([this] {
-    press(Qt::Key_E, Qt::AltModifier);
-    QTimer::singleShot(50, [] {
-      if (QWidget* popup = QApplication::activePopupWidget())
-        QTest::keyClick(popup, Qt::Key_Escape);
+// Esc in a menu, a box or a dialog closes that and nothing else: the program goes on.
+TEST_F(WindowTest, EscInAMenuABoxOrADialogClosesOnlyThat) {
+  // Opens a modal dialog by its shortcut and presses Esc in it.
+  auto escindialog = [](QKeyCombination shortcut, QWidget* dialog) {
+    testutil::ModalDriver driver([dialog](QWidget* modal) {
+      EXPECT_EQ(modal, dialog);
+      press(Qt::Key_Escape);
     });
-    QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
-  });
-  EXPECT_EQ(code, 7);
-  EXPECT_FALSE(w->Edit1->isVisible());
-  EXPECT_EQ(w->stb1->status(), "Edit...");
-  EXPECT_EQ(w->actmemo, w->Memo2);
-}
-
-TEST_F(WindowTest, EscInAMessageBoxOnlyClosesTheBox) {
-  setmode(true, false);
-  w->tocountE->setFocus();
-  int seen = 0;
-  const int code = runloop([&] {
-    testutil::ModalDriver driver([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
-    press(Qt::Key_F2); // empty word box: the message box
-    seen = driver.seen();
-    QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
-  });
-  EXPECT_EQ(code, 7);
-  EXPECT_EQ(seen, 1);
-  EXPECT_EQ(w->tocountE->text(), "<Enter here!>");
+    press(shortcut.key(), shortcut.keyboardModifiers());
+    EXPECT_EQ(driver.seen(), 1);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> escape;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"the Edit menu",
+       [this] {
+         w->Memo2->setFocus();
+         press(Qt::Key_E, Qt::AltModifier);
+         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+       },
+       [this] {
+         EXPECT_FALSE(w->Edit1->isVisible());
+         EXPECT_EQ(w->stb1->status(), "Edit...");
+         EXPECT_EQ(w->actmemo, w->Memo2);
+       }},
+      {"a message box",
+       [this] {
+         setmode(true, false);
+         w->tocountE->setFocus();
+         testutil::ModalDriver driver([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+         press(Qt::Key_F2); // empty word box: the message box
+         EXPECT_EQ(driver.seen(), 1);
+       },
+       [this] { EXPECT_EQ(w->tocountE->text(), "<Enter here!>"); }},
+      {"the Count options dialog",
+       [&] {
+         w->Memo1->setFocus();
+         escindialog(Qt::CTRL | Qt::ALT | Qt::Key_C, CountF);
+       },
+       [] { EXPECT_EQ(CountF->result(), QDialog::Rejected); }},
+      {"the Convert options dialog",
+       [&] {
+         w->Memo1->setFocus();
+         escindialog(Qt::CTRL | Qt::ALT | Qt::Key_V, ConvertF);
+       },
+       [] { EXPECT_EQ(ConvertF->result(), QDialog::Rejected); }},
+      {"the Find dialog",
+       [this] {
+         w->Memo1->setFocus();
+         press(Qt::Key_F, Qt::ControlModifier);
+         ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == w->fd1; }));
+         press(Qt::Key_Escape);
+       },
+       [this] { EXPECT_FALSE(w->fd1->isVisible()); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(goeson(c.escape)) << c.what;
+    EXPECT_EQ(formcloses, 0) << c.what;
+    EXPECT_TRUE(w->isVisible()) << c.what;
+    c.check();
+    // The offscreen desktop leaves a closed menu or dialog active, and may say so late; a
+    // desktop gives the window back.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == w.get(); }))
+        << c.what;
+  }
 }
 
 TEST_F(WindowTest, TheWindowsShortcutsWinInAPanelAndInTheWordBox) {

@@ -121,8 +121,8 @@ TEST_F(WindowTest, ResizingMovesOnlyWhatIsAnchoredAndPanel1TakesTheHeight) {
   for (const Placed& p : before)
     EXPECT_EQ(p.widget->geometry(), p.rect);
   w->resize(500, 300);
-  QTest::qWait(20);
-  EXPECT_EQ(w->frameGeometry().size(), QSize(640, 480));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().size() == QSize(640, 480); }))
+      << w->frameGeometry().width() << "x" << w->frameGeometry().height();
   EXPECT_EQ(w->Memo3->height(), 84);
 }
 

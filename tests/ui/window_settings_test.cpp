@@ -13,9 +13,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -58,6 +62,11 @@ protected:
     QFile file(ini());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+  }
+  // The sections [General] and [Convert] as a first run writes them, at the file's end.
+  QByteArray defaulttail() const {
+    return "[General]\r\nwork folder=" + dir.path().toUtf8() +
+           "\r\nwrap lines=1\r\n[Convert]\r\nf12=44&32\r\nt12=44\r\nf13=44&32\r\nt13=32\r\n";
   }
   // The file a first run writes in the temporary program folder.
   QByteArray firstrunfile() const {
@@ -145,17 +154,68 @@ TEST_F(SettingsTest, OtherLinesStayAndTheWordSpelledWordIsOneEntry) {
                        "type count=0\r\n"
                        "\r\n"
                        "[Tools]\r\n"
-                       "editor=vi\r\n"
-                       "[General]\r\n"
-                       "work folder=" +
-                           dir.path().toUtf8() +
-                           "\r\n"
-                           "wrap lines=1\r\n"
-                           "[Convert]\r\n"
-                           "f12=44&32\r\n"
-                           "t12=44\r\n"
-                           "f13=44&32\r\n"
-                           "t13=32\r\n");
+                       "editor=vi\r\n" +
+                           defaulttail());
+}
+
+// Another copy of the program writes the file while this one runs: the close writes this
+// copy's keys into the file as it is then, so the other copy's own keys stay.
+TEST_F(SettingsTest, TheCloseKeepsWhatAnotherCopyWroteMeanwhile) {
+  writeini("[Count]\r\nword=at start\r\n");
+  start();
+  EXPECT_EQ(w->tocountE->text(), "at start");
+  writeini("[Count]\r\nword=other copy\r\nlast used=today\r\n[Tools]\r\neditor=vi\r\n");
+  settings.deftocount = "this copy";
+  ASSERT_TRUE(closewindow());
+  EXPECT_EQ(readini().toStdString(), "[Count]\r\n"
+                                     "word=this copy\r\n"
+                                     "last used=today\r\n"
+                                     "specific words=0\r\n"
+                                     "match case=0\r\n"
+                                     "whole words=1\r\n"
+                                     "type count=0\r\n"
+                                     "[Tools]\r\n"
+                                     "editor=vi\r\n" +
+                                         defaulttail().toStdString());
+}
+
+// Each way of closing the window writes the record: the file holds the values of the run.
+TEST_F(SettingsTest, EveryClosePathWritesTheSettingsFile) {
+  const struct {
+    const char* what;
+    std::function<void()> close;
+  } paths[] = {
+      {"the close box", [this] { EXPECT_TRUE(w->close()); }},
+      {"File > Exit",
+       [this] {
+         openmenu(w->File1);
+         ASSERT_TRUE(w->File1->isVisible());
+         click(w->File1, w->File1->actionGeometry(w->Exit2).center());
+       }},
+      {"the menu bar's Exit",
+       [this] {
+         QMenuBar* bar = w->menuBar();
+         click(bar, bar->actionGeometry(w->exit1).center());
+       }},
+  };
+  for (const auto& p : paths) {
+    QFile::remove(ini());
+    start();
+    settings.deftocount = p.what;
+    settings.workfolder = "/srv/texts";
+    settings.wraplines = false;
+    settings.t13 = "45";
+    p.close();
+    EXPECT_FALSE(w->isVisible()) << p.what;
+    EXPECT_EQ(formcloses, 1) << p.what;
+    EXPECT_EQ(readini().toStdString(),
+              "[General]\r\nwork folder=/srv/texts\r\nwrap lines=0\r\n[Count]\r\n"
+              "specific words=0\r\nword=" +
+                  std::string(p.what) +
+                  "\r\nmatch case=0\r\nwhole words=1\r\ntype count=0\r\n"
+                  "[Convert]\r\nf12=44&32\r\nt12=44\r\nf13=44&32\r\nt13=45\r\n")
+        << p.what;
+  }
 }
 
 TEST_F(SettingsTest, BooleansThatDoNotConvertTakeTheirDefaults) {

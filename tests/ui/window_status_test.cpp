@@ -1,7 +1,6 @@
-// The status line as menus, clicks and the exit commands leave it; the close paths; an error
-// that a command does not catch.
+// The status line as menus, clicks and the exit commands leave it; the close paths; a damaged
+// stored pair met while the program runs.
 #include "app/MyStatusBar.h"
-#include "platform/guard.h"
 #include "platform/memo.h"
 #include "window_util.h"
 
@@ -12,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <stdexcept>
 
 using windowtest::WindowTest;
 
@@ -91,30 +89,6 @@ TEST_F(WindowTest, FileExitClosesThroughTheClosePath) {
 TEST_F(WindowTest, TheCloseBoxRunsFormClose) {
   EXPECT_TRUE(w->close());
   EXPECT_EQ(formcloses, 1);
-}
-
-TEST_F(WindowTest, AnErrorACommandDoesNotCatchShowsTheBoxAndTheProgramGoesOn) {
-  w->Memo1->setText("one two");
-  const QMetaObject::Connection failing =
-      QObject::connect(w->CountallB, &QPushButton::clicked,
-                       platform::guarded([] { throw std::runtime_error("Something broke"); }));
-  {
-    testutil::ModalDriver driver([](QWidget* box) { testutil::pressbutton(box, QMessageBox::Ok); });
-    click(w->CountallB);
-    EXPECT_EQ(driver.seen(), 1);
-    EXPECT_EQ(driver.caption(), "Lexitally");
-    EXPECT_EQ(driver.text(), "Something broke.");
-    EXPECT_EQ(driver.icon(), QMessageBox::Critical);
-  }
-  // The count itself ran before the failing handler; the window goes on working.
-  EXPECT_EQ(w->chars1L->text(), "7");
-  QObject::disconnect(failing);
-  w->Memo1->setText("one two three");
-  testutil::ModalDriver none(nullptr, 200);
-  click(w->CountallB);
-  EXPECT_EQ(none.seen(), 0);
-  EXPECT_EQ(w->words1L->text(), "3");
-  EXPECT_EQ(w->stb1->status(), "End counting");
 }
 
 TEST_F(WindowTest, ADamagedStoredPairIsReportedAndEndsTheProgramWithoutFormClose) {

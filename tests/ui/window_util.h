@@ -10,11 +10,13 @@
 #include "testutil.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -51,6 +53,17 @@ protected:
     ASSERT_NE(focus, nullptr);
     QTest::keyClicks(focus, QString::fromLatin1(text));
   }
+  // Puts the caret at an offset of the panel's text and types there: the text, or else the key.
+  // The panel then holds its text in two pieces around the place typed.
+  static void typeat(platform::TMemo* memo, std::int64_t caret, const char* text,
+                     Qt::Key key = Qt::Key_unknown) {
+    memo->setFocus();
+    memo->setselstart(caret);
+    if (text)
+      type(text);
+    else
+      press(key);
+  }
   static void click(QWidget* widget, QPoint at = QPoint()) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
   }
@@ -84,6 +97,27 @@ protected:
     QObject::connect(&start, &QTimer::timeout, act);
     start.start(0);
     return QApplication::exec();
+  }
+  // Whether the program has been told to end: a loop started now ends at once. Run inside
+  // the loop, after the event in question was handled, this proves that it did not end it.
+  static bool endrequested() {
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+    return probe.exec() != 1;
+  }
+  // Runs act inside the event loop, then, in a later event, whether the program was told to
+  // end by then; true when it went on.
+  static bool goeson(const std::function<void()>& act) {
+    bool ended = true;
+    QObject marker; // a loop that ended first leaves the later event to die with it
+    const int code = runloop([&] {
+      act();
+      QTimer::singleShot(0, &marker, [&] {
+        ended = endrequested();
+        QCoreApplication::exit(7);
+      });
+    });
+    return code == 7 && !ended;
   }
   // Gives the window an outer size (frame included) and waits until it has it.
   bool setouter(int width, int height) {

@@ -55,10 +55,10 @@ protected:
 
 // The notice as the user reads it, each line ended by a line break.
 const std::string kAboutNotice = "*****************************\r\n"
-                                 "* LEXITALLY COUNTS CHARACTERS AND WORDS ***\r\n"
-                                 "* AND CONVERTS ONE SEQUENCE INTO ANOTHER **\r\n"
-                                 "* HELP: PRESS F1, QUICK HELP: CTRL+F1 *****\r\n"
-                                 "* NO WARRANTY: KEEP COPIES OF YOUR TEXTS **\r\n"
+                                 "*LEXITALLY COUNTS CHARACTERS AND WORDS*****\r\n"
+                                 "*AND CONVERTS ONE SEQUENCE INTO ANOTHER****\r\n"
+                                 "*HELP: PRESS F1, QUICK HELP: CTRL+F1*******\r\n"
+                                 "*NO WARRANTY: KEEP COPIES OF YOUR TEXTS****\r\n"
                                  "*********************\r\n"
                                  "\r\n";
 

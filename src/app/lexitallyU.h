@@ -1,8 +1,9 @@
 #pragma once
 // The main window: three text panels, the counter strip, the main menu and the status line.
-#include "platform/anchors.h"
 #include "engine/livecount.h"
+#include "platform/anchors.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -25,7 +26,7 @@ namespace platform {
 class TMemo;
 class TFindDialog;
 class TReplaceDialog;
-}
+} // namespace platform
 
 class TmainF : public QMainWindow {
   Q_OBJECT
@@ -298,6 +299,10 @@ private:
   void loadmemo1(const QString& name);
   void savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history);
   void savememo(const platform::TMemo* memo, const QString& name);
+  bool confirmcut(const QString& name);
+  // Files that panel 1 took only up to a NUL byte, by their real path, with that byte's offset:
+  // saving onto one of them asks first (issue 19).
+  QHash<QString, qulonglong> cutfiles_;
 
   // Editing
   platform::TMemo* focusedmemo() const;

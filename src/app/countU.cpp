@@ -119,5 +119,5 @@ void TCountF::cancelcountoptClick() {
 }
 
 void TCountF::counthelpBClick() {
-  openhelpfile();
+  openhelpfile(parentWidget() ? parentWidget() : this);
 }

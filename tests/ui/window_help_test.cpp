@@ -127,6 +127,20 @@ TEST_F(HelpTest, HelpOpensTheHelpFileOfTheCurrentFolderOrElseTheProgramsPage) {
   }
 }
 
+// Qt's offscreen platform has no desktop services: opening the page fails there, as it does on a
+// desktop without a program for it (issue 19).
+TEST_F(HelpTest, APageThatTheDesktopCannotOpenShowsInTheOwnHelpWindow) {
+  if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+    GTEST_SKIP() << "needs a platform without desktop services";
+  ASSERT_TRUE(writefile(page()));
+  press(Qt::Key_F1);
+  auto* own = w->findChild<THelpWindow*>();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->isVisible());
+  EXPECT_TRUE(own->browser->toPlainText().contains("Getting started"));
+  own->close();
+}
+
 TEST_F(HelpTest, GoToWebsiteOpensTheBuildsAddressOrElseTheAboutSectionOfTheHelpPage) {
   UrlCatcher catcher({"file", "http", "https"});
   const QString built = QStringLiteral(LEXITALLY_WEBSITE);

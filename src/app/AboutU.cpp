@@ -101,7 +101,7 @@ std::vector<std::string> TAboutF::noticelines() {
 
 void TAboutF::FormCreate() {
   ProgramL->setText(QStringLiteral("Lexitally"));
-  VersionL->setText(QStringLiteral("Version 2.0"));
+  VersionL->setText(QStringLiteral("Version " LEXITALLY_VERSION));
   VersionL->adjustSize(); // the label grows with its caption
   // The lines go in one after another at the end. The dialog lives as long as the program,
   // so this runs once.

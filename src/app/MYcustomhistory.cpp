@@ -5,12 +5,14 @@
 #include "platform/guard.h"
 #include "platform/ownfiles.h"
 #include "platform/panelfile.h"
-#include "settings/historyfile.h"
 #include "platform/shellutil.h"
+#include "settings/historyfile.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMenu>
+#include <QScreen>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -101,6 +103,17 @@ void removeitemsafter(QMenu* menu, QAction* after) {
   }
 }
 
+// A caption no wider than half the screen, shortened in its middle: the length per item still
+// lets an entry be far wider than the screen, which puts the item's end, and a click on it, off
+// the screen (issue 19).
+QString fitcaption(const QMenu* menu, const QString& caption) {
+  const QScreen* screen = menu->screen();
+  const int limit = screen ? screen->availableGeometry().width() / 2 : 600;
+  const QFontMetrics metrics(menu->font());
+  if (metrics.horizontalAdvance(caption) <= limit) return caption;
+  return metrics.elidedText(caption, Qt::ElideMiddle, limit);
+}
+
 } // namespace
 
 TMYcustomhistory::TMYcustomhistory(QObject* owner) : QObject(owner) {}
@@ -150,7 +163,7 @@ void TMYcustomhistory::inithistory() {
   if (const QString from = platform::ownfileread(histname); platform::fileexists(from)) {
     const std::string bytes = platform::readbytes(from);
     for (std::string_view line : settingsfile::historylines(bytes))
-      entries_.append(fileline(line));
+      if (const QString entry = fileline(line); accepts(entry)) entries_.append(entry);
   }
   updatemenu();
 }
@@ -170,11 +183,12 @@ void TMYcustomhistory::updatemenu() {
       break;
     }
     // Captions are the texts themselves: an ampersand marks the access letter.
-    auto* item = new QAction(shortenitem(entries_[k], width), this);
+    auto* item = new QAction(fitcaption(Menuitem, shortenitem(entries_[k], width)), this);
     item->setData(static_cast<int>(k));
     connect(item, &QAction::triggered, this, platform::guarded([this, item] { itemclick(item); }));
-    auto* remove =
-        new QAction(QStringLiteral("remove ") + shortenitem(entries_[k], removewidth), this);
+    auto* remove = new QAction(
+        fitcaption(histmenu, QStringLiteral("remove ") + shortenitem(entries_[k], removewidth)),
+        this);
     remove->setData(static_cast<int>(k));
     connect(remove, &QAction::triggered, this,
             platform::guarded([this, remove] { removeitemclick(remove); }));
@@ -187,11 +201,23 @@ void TMYcustomhistory::updatemenu() {
     lines += entry.toStdString();
     lines += "\r\n";
   }
-  if (!platform::writebytes(histpath, {lines}))
-    throw std::runtime_error("Cannot create file " + histpath.toStdString());
+  if (platform::writebytes(histpath, {lines})) {
+    writefailed_ = false;
+    return;
+  }
+  // The list stays usable in memory for the session; one message is enough.
+  if (writefailed_) return;
+  writefailed_ = true;
+  throw std::runtime_error("Cannot create file " + histpath.toStdString());
+}
+
+bool TMYcustomhistory::accepts(const QString& text) const {
+  if (text.contains(u'\r') || text.contains(u'\n')) return false;
+  return !Acceptitem || Acceptitem(text);
 }
 
 void TMYcustomhistory::additem(const QString& text) {
+  if (!accepts(text)) return;
   qsizetype match = -1;
   for (qsizetype i = 0; i < entries_.size(); ++i)
     if (sameitem(entries_[i], text)) match = i;

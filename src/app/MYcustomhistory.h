@@ -25,7 +25,9 @@ public:
   void inithistory();
   // Puts text at the top: an entry that matches it (ASCII letters in either case) moves there
   // and takes its spelling; otherwise the oldest entry beyond maxhist goes. Writes the item
-  // file and raises "Cannot create file " with its path when that fails.
+  // file and raises "Cannot create file " with its path when that fails; the list goes on in
+  // memory all the same, and later failures of the same file are not raised again. A text
+  // that Acceptitem refuses, or that holds a line break, is not added.
   void additem(const QString& text);
   // The entries, newest first.
   const QStringList& entries() const { return entries_; }
@@ -55,6 +57,11 @@ public:
 
   // Raised with this component and the entry's full text after the user chose an entry.
   Tnotifyevent_and_s Onitemclicked;
+  // The owner's rule for the texts that may be entries, also for the lines of the item file;
+  // unset, every text may. The item file holds an entry a line, so a text with a CR or an LF
+  // is never one whatever the rule.
+  std::function<bool(const QString&)> Acceptitem;
+  bool accepts(const QString& text) const;
 
   // Rebuilds the entry and remove items from the list and writes the item file.
   void updatemenu();
@@ -68,4 +75,5 @@ public:
 private:
   QAction* addaction(QMenu* menu, const QString& caption, void (TMYcustomhistory::*click)());
   QStringList entries_;
+  bool writefailed_ = false; // the item file could not be written; said once
 };

@@ -115,5 +115,5 @@ void TCountF::cancelcountoptClick() {
 }
 
 void TCountF::counthelpBClick() {
-  openhelpfile();
+  openhelpfile(parentWidget() ? parentWidget() : this);
 }

@@ -1,5 +1,6 @@
 #include "helpfile.h"
 
+#include "helpwindow.h"
 #include "platform/application.h"
 #include "platform/shellutil.h"
 
@@ -32,13 +33,25 @@ QString helppage() {
   return {};
 }
 
-void openhelpfile() {
+void openhelpfile(QWidget* owner) {
   // A bare name: the desktop resolves it against the current folder, as the check does.
-  const QString page = helppage();
-  if (QFileInfo(kHelpFile).isFile() || page.isEmpty())
+  if (QFileInfo(kHelpFile).isFile()) {
     shellopen(kHelpFile);
-  else
-    shellopen(page);
+    return;
+  }
+  const QString page = helppage();
+  if (page.isEmpty() || !shellopen(page)) showownhelp(owner, QString());
+}
+
+void openwebsite(QWidget* owner) {
+  const QString address = website();
+  if (address.isEmpty() || !shellopen(address)) showownhelp(owner, QStringLiteral("about"));
+}
+
+void showownhelp(QWidget* owner, const QString& section) {
+  auto* window = owner->findChild<THelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!window) window = new THelpWindow(owner);
+  window->showsection(section);
 }
 
 QString website() {

@@ -3,6 +3,7 @@
 #include "engine/livecount.h"
 #include "platform/anchors.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -308,6 +309,10 @@ private:
   void loadmemo1(const QString& name);
   void savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history);
   void savememo(const platform::TMemo* memo, const QString& name, TMYcustomhistory* history);
+  bool confirmcut(const QString& name);
+  // Files that panel 1 took only up to a NUL byte, by their real path, with that byte's offset:
+  // saving onto one of them asks first (issue 19).
+  QHash<QString, qulonglong> cutfiles_;
 
   // Editing
   platform::TMemo* focusedmemo() const;

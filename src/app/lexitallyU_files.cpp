@@ -11,7 +11,9 @@
 #include "platform/shellutil.h"
 #include "settings/settings.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <string>
 
@@ -30,6 +32,9 @@ void TmainF::buildfiles() {
     h->Onitemclicked = [this, clicked](QObject* sender, const QString& text) {
       (this->*clicked)(sender, text);
     };
+    // Only a full path names the same file wherever the program runs from; a line left over
+    // from a damaged item file would save into the current folder (issue 19).
+    h->Acceptitem = [](const QString& text) { return QDir::isAbsolutePath(text); };
     return h;
   };
   openH = history(Open1, "open", &TmainF::openHitemclicked);
@@ -42,11 +47,11 @@ void TmainF::buildfiles() {
 }
 
 // Creation step 1: the recent-file histories of "&Open...", "Panel &1 Save as..." and
-// "Panel &2 Save as...".
+// "Panel &2 Save as...". A history whose file cannot be written says so and works in memory;
+// the other histories and the settings still load (issue 19).
 void TmainF::inithistory() {
-  openH->inithistory();
-  save1H->inithistory();
-  save2H->inithistory();
+  for (TMYcustomhistory* history : {openH, save1H, save2H})
+    platform::runguarded([history] { history->inithistory(); });
 }
 
 // Creation step: the work folder becomes the initial folder of the file dialogs. They are made
@@ -85,9 +90,21 @@ void TmainF::startinworkfolder(QFileDialog* dialog) {
 }
 
 // Panel 1 gets the file's text, or, when the file cannot be read or is too big for the panel,
-// the error ends the command with panel 1 as it was.
+// the error ends the command with panel 1 as it was. A text that ends at a NUL byte is said so
+// and remembered, so that no later save destroys the rest of the file unasked (issue 19).
 void TmainF::loadmemo1(const QString& name) {
-  Memo1->setText(platform::readpanelfile(name));
+  std::size_t cutat = std::string::npos;
+  Memo1->setText(platform::readpanelfile(name, &cutat));
+  const QString real = QFileInfo(name).canonicalFilePath();
+  if (cutat == std::string::npos) {
+    cutfiles_.remove(real);
+    return;
+  }
+  cutfiles_.insert(real, cutat);
+  warningmsg(QStringLiteral("File ") + name +
+             QStringLiteral(" holds a NUL character after its first %1 bytes: panel 1 shows only "
+                            "the text before it. Saving onto this file would lose the rest.")
+                 .arg(cutat));
 }
 
 // Loads panel 1 and puts the name on top of all three histories. The name is a copy: it may
@@ -99,12 +116,30 @@ void TmainF::openfile(QString name) {
   save2H->additem(name);
 }
 
+// Saving onto a file that was opened only up to a NUL byte asks first; true to go ahead.
+bool TmainF::confirmcut(const QString& name) {
+  const auto cut = cutfiles_.constFind(QFileInfo(name).canonicalFilePath());
+  if (cut == cutfiles_.cend()) return true;
+  if (askyesno(QStringLiteral("File ") + name +
+               QStringLiteral(" was opened only up to a NUL character after its first %1 bytes: "
+                              "saving replaces all of it with the panel's text. Really save?")
+                   .arg(*cut)))
+    return true;
+  stb1->setstatus(QStringLiteral("Cancelled saving"));
+  return false;
+}
+
 // Writes the panel to the file and puts the name on top of the open history and of the
-// panel's save history, also when the write failed.
+// panel's save history, also when the write failed; a file that was cut at a NUL byte asks
+// first.
 void TmainF::savememo(const platform::TMemo* memo, const QString& name, TMYcustomhistory* history) {
+  if (!confirmcut(name)) return;
   const engine::SplitText text = memo->pieces();
-  if (!platform::writebytes(name, {text.head, text.tail}))
-    errormsg(QStringLiteral("Unable to save file: ") + name + QStringLiteral("!"));
+  QString reason;
+  if (platform::writebytes(name, {text.head, text.tail}, &reason))
+    cutfiles_.remove(QFileInfo(name).canonicalFilePath());
+  else
+    failuremsg(QStringLiteral("Unable to save file: ") + name + QStringLiteral("!"), reason);
   openH->additem(name);
   history->additem(name);
 }
@@ -167,7 +202,8 @@ void TmainF::SaveBrowse2Click() {
   savebrowse(2, Memo2, save2H);
 }
 
-// An entry of a save history: the panel replaces that file at once, without a question.
+// An entry of a save history: the panel replaces that file at once, without a question, unless
+// the file was opened cut at a NUL byte.
 void TmainF::save1Hitemclicked(QObject*, const QString& name) {
   savememo(Memo1, name, save1H);
 }

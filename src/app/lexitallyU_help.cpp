@@ -18,11 +18,11 @@ void TmainF::qhelpMIClick() {
 }
 
 void TmainF::HelpMIClick() {
-  openhelpfile();
+  openhelpfile(this);
 }
 
 void TmainF::Gotowebsite1Click() {
-  shellopen(website());
+  openwebsite(this);
 }
 
 void TmainF::About1Click() {

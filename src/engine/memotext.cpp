@@ -4,6 +4,18 @@
 
 namespace engine {
 
+namespace {
+std::size_t capacityinforce = kMemoCapacity;
+} // namespace
+
+std::size_t memocapacity() {
+  return capacityinforce;
+}
+
+void setmemocapacity(std::size_t bytes) {
+  capacityinforce = bytes == 0 ? kMemoCapacity : bytes;
+}
+
 std::string_view filetext(std::string_view bytes) {
   const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
   if (!nul) return bytes;

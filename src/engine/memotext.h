@@ -19,9 +19,15 @@ std::string_view filetext(std::string_view bytes);
 // becomes CR LF.
 std::size_t crlflength(std::string_view text);
 
+// The capacity in force: kMemoCapacity, unless a test set a smaller one so that it can fill a
+// panel quickly (0 sets kMemoCapacity again).
+std::size_t memocapacity();
+void setmemocapacity(std::size_t bytes);
+
 // Whether the text, with its line ends made CR LF, fits a panel.
 inline bool fitsmemo(std::string_view text) {
-  return text.size() <= kMemoCapacity && crlflength(text) <= kMemoCapacity;
+  const std::size_t capacity = memocapacity();
+  return text.size() <= capacity && crlflength(text) <= capacity;
 }
 
 } // namespace engine

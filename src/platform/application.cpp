@@ -2,6 +2,8 @@
 
 #include "platform/cp1252.h"
 #include "platform/guard.h"
+#include "platform/panelfile.h"
+#include "platform/shellutil.h"
 
 #include <QMessageBox>
 #include <QStringDecoder>
@@ -30,6 +32,8 @@ QString errortext(std::string_view what) {
 void reportcurrenterror() noexcept {
   try {
     throw;
+  } catch (const FileError& error) {
+    showerror(errortext(error.what()), error.reason());
   } catch (const std::exception& error) {
     showerror(errortext(error.what()));
   } catch (...) {
@@ -53,14 +57,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void showerror(const QString& text) {
+void showerror(const QString& text, const QString& reason) {
   // The box ends the text with a full stop, unless it already ends a sentence of its own.
   QString shown = text;
   if (!shown.endsWith(u'.') && !shown.endsWith(u'!') && !shown.endsWith(u'?')) shown += u'.';
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Lexitally"), shown, QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
+  showbox(QMessageBox::Critical, QStringLiteral("Lexitally"), shown, QMessageBox::Ok, reason);
 }
 
 QString programfile() {

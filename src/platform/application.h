@@ -14,8 +14,9 @@ public:
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The standard error box: error icon, caption "Lexitally", the text with a full stop added.
-void showerror(const QString& text);
+// The standard error box: error icon, caption "Lexitally", the text with a full stop added;
+// reason, when not empty, below it (the system's reason for a failure).
+void showerror(const QString& text, const QString& reason = {});
 
 // An error's text is bytes: file names in it are UTF-8 here, the panels' own text is
 // Windows-1252. Whatever is not valid UTF-8 is taken as Windows-1252.

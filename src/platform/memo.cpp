@@ -1,5 +1,7 @@
 #include "platform/memo.h"
 
+#include "engine/memotext.h"
+#include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/guard.h"
 #include "platform/memoprobe.h"
@@ -16,6 +18,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
+#include <stdexcept>
 
 namespace platform {
 
@@ -56,6 +59,24 @@ bool samecrlf(std::string_view raw, std::string_view crlf) {
 // The buffer an edit's new characters pass through is kept between keystrokes; after a large
 // paste it is given back rather than kept at the paste's size.
 constexpr std::size_t kKeepScratch = 64 * 1024;
+
+// The length a document text takes in the panel's 8-bit text: every line break is CR LF.
+std::size_t panellength(QStringView text) {
+  std::size_t length = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    length += (c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029) ? 2 : 1;
+  }
+  return length;
+}
+
+// What a panel holds it must be able to open again: text that would take a panel beyond its
+// capacity does not enter it (issue 19).
+void checkcapacity(std::int64_t kept, std::size_t added) {
+  if (static_cast<std::size_t>(kept) + added > engine::memocapacity())
+    throw std::runtime_error("Text exceeds memo capacity");
+}
 
 } // namespace
 
@@ -237,6 +258,7 @@ void TMemo::resync() {
 void TMemo::setText(std::string_view text, Undo undo) {
   Model& m = *model_;
   if (samecrlf(text, m.text.text())) return;
+  if (!engine::fitsmemo(text)) throw std::runtime_error("Text exceeds memo capacity");
   // Room for the breaks that grow to CR LF and for typing, so the text is written once; the
   // model takes this buffer as it is.
   std::string next;
@@ -286,6 +308,7 @@ void TMemo::setText(std::string_view text, Undo undo) {
 
 void TMemo::appendtext(std::string_view text, Undo undo) {
   if (text.empty()) return;
+  checkcapacity(length(), engine::crlflength(text));
   QTextDocument* doc = editor_->document();
   if (undo == Undo::forget) doc->setUndoRedoEnabled(false);
   QTextCursor cursor(doc);
@@ -327,6 +350,7 @@ void TMemo::setsellength(std::int64_t length) {
 }
 
 void TMemo::replaceselection(std::string_view text) {
+  checkcapacity(length() - sellength(), engine::crlflength(text));
   QTextCursor cursor = editor_->textCursor();
   const QString editor = editortext(text);
   if (editor.isEmpty())
@@ -448,6 +472,15 @@ void TMemo::Editor::insertFromMimeData(const QMimeData* source) {
   // A plain-text editor takes only the text of the data; hand it over cleaned.
   QMimeData clean;
   clean.setText(sanitize(source->text()));
+  // A paste or drop runs inside Qt's editor: a text too big is refused here and said once the
+  // event is over, outside a drag.
+  if (static_cast<std::size_t>(memo_.length() - memo_.sellength()) + panellength(clean.text()) >
+      engine::memocapacity()) {
+    QMetaObject::invokeMethod(
+        this, [] { showerror(QStringLiteral("Text exceeds memo capacity")); },
+        Qt::QueuedConnection);
+    return;
+  }
   QPlainTextEdit::insertFromMimeData(&clean);
 }
 

@@ -8,26 +8,73 @@
 #include <QMessageBox>
 #include <QUrl>
 
+namespace platform {
+
 namespace {
+
+// A history entry or an error text may hold a path of any length; laying out a megabyte in a
+// label takes seconds and a box as wide as the screen.
+constexpr qsizetype kBoxLine = 300;
+// Longer runs without a blank get break chances (zero-width spaces), so the box can wrap them.
+constexpr qsizetype kBoxRun = 60;
+
+QString shortline(const QString& line) {
+  if (line.size() <= kBoxLine) return line;
+  const QString dots = QStringLiteral("...");
+  qsizetype head = (kBoxLine - dots.size()) / 2;
+  qsizetype tail = kBoxLine - dots.size() - head;
+  // Cut between characters, never through a surrogate pair.
+  if (line[head].isLowSurrogate()) --head;
+  if (line[line.size() - tail].isLowSurrogate()) --tail;
+  return line.left(head) + dots + line.right(tail);
+}
+
+} // namespace
+
+QString boxtext(const QString& text) {
+  QString out;
+  const QStringList lines = text.split(u'\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += u'\n';
+    qsizetype run = 0;
+    for (QChar c : shortline(lines[i])) {
+      run = c.isSpace() ? 0 : run + 1;
+      if (run > kBoxRun && !c.isLowSurrogate()) {
+        out += QChar(0x200B);
+        run = 1;
+      }
+      out += c;
+    }
+  }
+  return out;
+}
 
 // Parentless boxes are centred on the screen; exec() makes them modal to the application.
 QMessageBox::StandardButton showbox(QMessageBox::Icon icon, const QString& caption,
-                                    const QString& text, QMessageBox::StandardButtons buttons) {
-  QMessageBox box(icon, caption, text, buttons);
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    const QString& reason) {
+  QMessageBox box(icon, caption, boxtext(text), buttons);
   box.setTextFormat(Qt::PlainText);
+  if (!reason.isEmpty()) box.setInformativeText(boxtext(reason));
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
   return static_cast<QMessageBox::StandardButton>(box.standardButton(box.clickedButton()));
 }
 
-} // namespace
+} // namespace platform
+
+using platform::showbox;
 
 void showmsg(const QString& text) {
   showbox(QMessageBox::NoIcon, QStringLiteral("Lexitally"), text, QMessageBox::Ok);
 }
 
 void errormsg(const QString& text) {
-  showbox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok);
+  failuremsg(text, QString());
+}
+
+void failuremsg(const QString& text, const QString& reason) {
+  showbox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, reason);
 }
 
 void warningmsg(const QString& text) {
@@ -53,16 +100,13 @@ std::int16_t shiftstate() {
              : std::int16_t{0};
 }
 
-void shellopen(const QString& target) {
-  if (target.isEmpty()) return;
+bool shellopen(const QString& target) {
+  if (target.isEmpty()) return false;
   // A scheme of one letter is a drive letter of a path, not an address.
   const QUrl url(target, QUrl::StrictMode);
-  if (url.isValid() && url.scheme().size() > 1) {
-    QDesktopServices::openUrl(url);
-    return;
-  }
+  if (url.isValid() && url.scheme().size() > 1) return QDesktopServices::openUrl(url);
   const QString path = QFileInfo(QDir::current(), target).absoluteFilePath();
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool browsefolder(const QString& title, const QString& root, QString& folder) {

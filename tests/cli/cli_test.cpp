@@ -409,7 +409,8 @@ TEST_F(CliTest, PrintsHelpAndVersion) {
   }
   const Result r = run({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with("lexitally-cli ")) << r.out;
+  // The window's About box shows the same version (issue 19).
+  EXPECT_EQ(r.out, "lexitally-cli 2.0\n");
 }
 
 TEST_F(CliTest, ReportsUnreadableInputsAndCountsTheOthers) {

@@ -9,19 +9,44 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace filestest {
+
+// The file's status, not following a link; a mode of 0 when there is none.
+inline struct ::stat statof(const QString& path) {
+  struct ::stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) st.st_mode = 0;
+  return st;
+}
+
+// A drag from another program that ends over target (a panel's viewport); whether the drop was
+// taken.
+inline bool dropon(QWidget* panel, QMimeData& data) {
+  const testutil::Spot spot = testutil::spot(panel, QPoint(5, 5));
+  QWidget* target = spot.widget;
+  const QPoint at = spot.at;
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &dropped);
+  return dropped.isAccepted();
+}
 
 inline bool writefile(const QString& path, const std::string& bytes) {
   QFile file(path);
@@ -42,8 +67,9 @@ inline std::string readfile(const QString& path) {
 struct Seen {
   QString kind; // class name: QMessageBox, QFileDialog, QInputDialog
   QString caption;
-  QString text;  // a message box's text, an input dialog's prompt
-  QString value; // an input dialog's initial text; a file dialog's folder
+  QString text;   // a message box's text, an input dialog's prompt
+  QString value;  // an input dialog's initial text; a file dialog's folder
+  QString reason; // a message box's informative text
 };
 
 // Answers a row of modal widgets, one step each, in the order they show, and records what each
@@ -90,8 +116,12 @@ private:
     current_ = modal;
     // The same widget shown again (the one save dialog) is a new one: its hiding ends this.
     modal->installEventFilter(&hidden_);
-    Seen seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}, {}};
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) seen.text = box->text();
+    Seen seen{
+        QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}, {}, {}};
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen.text = box->text();
+      seen.reason = box->informativeText();
+    }
     if (auto* input = qobject_cast<QInputDialog*>(modal)) {
       seen.text = input->labelText();
       seen.value = input->textValue();

@@ -2,16 +2,20 @@
 // Save with the main window's reaction, and every way of leaving it without storing.
 #include "app/MyStatusBar.h"
 #include "app/countU.h"
+#include "app/helpwindow.h"
 #include "dialog_util.h"
 #include "platform/memo.h"
 #include "urlcatcher.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 using dialogtest::DialogTest;
 
@@ -230,6 +234,15 @@ TEST_F(CountOptions, AccessLettersAndEnter) {
 
 TEST_F(CountOptions, TheHelpButtonOpensWhatHelpOpensAndTheDialogStays) {
   testutil::UrlCatcher catcher({"file", "http", "https"});
+  // With a help file in the current folder, both open it; with none and no help page beside
+  // the program, both show the program's own help window (issue 19).
+  QTemporaryDir cwd;
+  ASSERT_TRUE(cwd.isValid());
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+  QFile chm(QDir(cwd.path()).filePath("lexitally.chm"));
+  ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+  chm.close();
   open([](TCountF& d) {
     d.counthelpB->click();
     EXPECT_TRUE(d.isVisible());
@@ -240,6 +253,19 @@ TEST_F(CountOptions, TheHelpButtonOpensWhatHelpOpensAndTheDialogStays) {
   press(Qt::Key_F1);
   ASSERT_EQ(catcher.urls.size(), 2);
   EXPECT_EQ(catcher.urls[0], catcher.urls[1]);
+
+  ASSERT_TRUE(chm.remove());
+  open([](TCountF& d) {
+    d.counthelpB->click();
+    EXPECT_TRUE(d.isVisible());
+    d.reject();
+  });
+  QDir::setCurrent(previous);
+  EXPECT_EQ(catcher.urls.size(), 2);
+  auto* own = w->findChild<THelpWindow*>();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->isVisible());
+  own->close();
 }
 
 } // namespace

@@ -395,6 +395,24 @@ TEST_F(HistoryTest, SettingTheNumbersThroughTheirQueries) {
   EXPECT_EQ(readfile(path("openmax.his")), "<missing>");
 }
 
+// The item file holds an entry a line: a text with a line break would come back as two entries
+// (issue 19). The owner's rule keeps out other texts, also lines of an item file.
+TEST_F(HistoryTest, LineBreaksAndRefusedTextsNeverBecomeEntries) {
+  ASSERT_TRUE(writefile(path("openfiles.his"), "/kept.txt\r\nrelative.txt\r\n/also.txt\r\n"));
+  QMenu menu;
+  menu.addAction(QStringLiteral("&Browse..."));
+  TMYcustomhistory h(nullptr);
+  h.Menuitem = &menu;
+  h.histname = QStringLiteral("openfiles.his");
+  h.Acceptitem = [](const QString& text) { return text.startsWith(u'/'); };
+  h.inithistory();
+  EXPECT_EQ(h.entries(), (QStringList{"/kept.txt", "/also.txt"}));
+  for (const char* text : {"/new\nline.txt", "/new\rline.txt", "/a\r\nb", "relative.txt"})
+    h.additem(QString::fromLatin1(text));
+  EXPECT_EQ(h.entries(), (QStringList{"/kept.txt", "/also.txt"}));
+  EXPECT_EQ(readfile(path("openfiles.his")), "/kept.txt\r\n/also.txt\r\n");
+}
+
 TEST_F(HistoryTest, FilesThatCannotBeWritten) {
   QMenu menu;
   const auto h = start(menu);
@@ -423,6 +441,9 @@ TEST_F(HistoryTest, FilesThatCannotBeWritten) {
   }
   EXPECT_EQ(h->entries(), QStringList{"kept.txt"});
   EXPECT_EQ(entrycaptions(menu), QStringList{"kept.txt"});
+  // Said once: the list goes on working in memory for the session (issue 19).
+  EXPECT_NO_THROW(h->additem(QStringLiteral("more.txt")));
+  EXPECT_EQ(h->entries(), (QStringList{"more.txt", "kept.txt"}));
 
   // The same at initialisation: the submenu is built and the files are read first.
   QMenu other;

@@ -7,6 +7,7 @@
 // as a child on a DISABLED_ test of its own (FailuresChild).
 #include "app/MYcustomhistory.h"
 #include "app/MyStatusBar.h"
+#include "child_util.h"
 #include "files_window.h"
 #include "platform/memo.h"
 
@@ -33,46 +34,15 @@
 #include <unistd.h>
 
 using namespace std::string_literals;
+using childtest::Child;
+using childtest::childenv;
+using childtest::runchild;
 using filestest::ModalScript;
 using filestest::readfile;
+using filestest::statof;
 using filestest::writefile;
 
 namespace {
-
-struct ::stat statof(const QString& path) {
-  struct ::stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) st.st_mode = 0;
-  return st;
-}
-
-// The test program run again on one of its DISABLED_ tests, with `wrapper` (another user, say)
-// in front of it.
-struct Child {
-  int code = -1;
-  QByteArray output;
-};
-Child runchild(const QString& test, const QProcessEnvironment& env, QStringList wrapper = {}) {
-  QProcess child;
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  QStringList args{QCoreApplication::applicationFilePath(), "--gtest_filter=" + test,
-                   "--gtest_also_run_disabled_tests"};
-  const QString program = wrapper.isEmpty() ? args.takeFirst() : wrapper.takeFirst();
-  child.start(program, wrapper + args);
-  Child result;
-  if (!child.waitForFinished(300000)) child.kill();
-  child.waitForFinished();
-  result.output = child.readAll();
-  result.code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-  return result;
-}
-
-// The child's environment: its temporary folders under `tmp`, which the parent removes.
-QProcessEnvironment childenv(const QString& tmp) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("TMPDIR"), tmp);
-  return env;
-}
 
 class FailuresTest : public filestest::FilesTest {
 protected:
@@ -318,6 +288,7 @@ TEST_F(FailuresChild, DISABLED_UnreadableAndReadOnlyFiles) {
     ModalScript answers({filestest::choose(unreadable), filestest::ok});
     shortcut(Qt::Key_O);
     EXPECT_EQ(answers.texts().back(), "Cannot open file " + unreadable + ".");
+    EXPECT_EQ(answers.seen().back().reason, "Permission denied"); // issue 19
   }
   EXPECT_EQ(w->Memo1->text(), "kept");
   EXPECT_TRUE(w->openH->entries().isEmpty());
@@ -334,23 +305,11 @@ TEST_F(FailuresChild, DISABLED_UnreadableAndReadOnlyFiles) {
 }
 
 TEST(Failures, AFileMadeUnreadableOrReadOnly) {
-  const QString filter = QStringLiteral("FailuresChild.DISABLED_UnreadableAndReadOnlyFiles");
-  Child child;
-  if (::geteuid() != 0) {
-    child = runchild(filter, QProcessEnvironment::systemEnvironment());
-  } else {
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is needed to test as another user";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-    env.remove(QStringLiteral("TMPDIR"));
-    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    child =
-        runchild(filter, env, {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-    if (child.output.contains("Permission denied") && !child.output.contains("[ RUN"))
-      GTEST_SKIP() << "the test program cannot run as another user here";
-  }
+  QString skipped;
+  const Child child =
+      childtest::runasuser(QStringLiteral("FailuresChild.DISABLED_UnreadableAndReadOnlyFiles"),
+                           QProcessEnvironment::systemEnvironment(), skipped);
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
   EXPECT_EQ(child.code, 0) << child.output.toStdString();
   EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
 }
@@ -360,9 +319,10 @@ TEST_F(FailuresTest, AHugeSparseFileIsReadOnlyUpToThePanelsCapacity) {
   const QString file = path("sparse.txt");
   ASSERT_TRUE(writefile(file, "head line\r\n"));
   ASSERT_TRUE(QFile(file).resize(qint64{64} << 30));
-  ModalScript answers({filestest::choose(file)});
+  ModalScript answers({filestest::choose(file), filestest::ok});
   shortcut(Qt::Key_O);
-  EXPECT_EQ(answers.seen().size(), 1u);
+  // The dialog, then the notice that the text ends at a NUL byte (issue 19).
+  EXPECT_EQ(answers.seen().size(), 2u);
   EXPECT_EQ(w->Memo1->text(), "head line\r\n");
   EXPECT_EQ(w->openH->entries(), QStringList{file});
 }
@@ -478,21 +438,21 @@ TEST_F(FailuresTest, HistoryFilesWithOddBytes) {
     int maxhist, maxitemlen;
     std::vector<QString> boxes;
   } cases[] = {
-      {"CR line ends", "a.txt\rb.txt\r", "3\r", "200\r", {"a.txt", "b.txt"}, 3, 200, {}},
+      {"CR line ends", "/a.txt\r/b.txt\r", "3\r", "200\r", {"/a.txt", "/b.txt"}, 3, 200, {}},
       {"NUL bytes",
-       "a.txt\r\nb\0.txt\r\nc.txt\r\n"s,
+       "/a.txt\r\n/b\0.txt\r\nc.txt\r\n"s,
        "\0"s
        "5",
        "7\r\n\0"s,
-       {"a.txt", "b"},
+       {"/a.txt", "/b"},
        10,
        7,
        {"Invalid number in openmax.his"}},
       {"invalid UTF-8",
-       "caf\xE9.txt\n\xFF\xFE\n",
+       "/caf\xE9.txt\n/\xFF\xFE\n",
        "\xFF",
        "\xC3(",
-       {QString::fromUtf8("café.txt"), QString::fromUtf8("ÿþ")},
+       {QString::fromUtf8("/café.txt"), QString::fromUtf8("/ÿþ")},
        10,
        2000,
        {"Invalid number in openmax.his", "Invalid number in openmaxlen.his"}},

@@ -82,7 +82,8 @@ TEST_F(FilesTest, LineEndsBecomeCrLfAndANulEndsTheText) {
   for (const auto& [bytes, text] : cases) {
     w->Memo1->setText("before");
     ASSERT_TRUE(writefile(path("in.txt"), bytes));
-    ModalScript answers({filestest::choose(path("in.txt"))});
+    // A text cut at a NUL byte is said so (see window_keepfiles_test.cpp).
+    ModalScript answers({filestest::choose(path("in.txt")), filestest::ok});
     shortcut(Qt::Key_O);
     EXPECT_EQ(w->Memo1->text(), text) << testing::PrintToString(bytes);
   }
@@ -515,11 +516,15 @@ TEST_F(FilesTest, TheHistoriesSurviveARestart) {
   EXPECT_EQ(w->Memo1->text(), "two");
 }
 
-TEST_F(FilesTest, AnItemFileThatCannotBeWrittenEndsTheStartUp) {
+// A history whose file cannot be written says so once and works in memory; the other
+// histories and the settings load as always, and File > Exit still writes the settings
+// (issue 19).
+TEST_F(FilesTest, AnItemFileThatCannotBeWrittenWorksInMemoryAndTheSettingsStillLoad) {
   // The window of the fixture wrote the item files already.
   ASSERT_TRUE(QFile::remove(path("openfiles.his")));
   ASSERT_TRUE(QDir(dir.path()).mkdir("openfiles.his"));
   QFile::remove(path("save1files.his"));
+  ASSERT_TRUE(writefile(path("lexitally.ini"), "[Convert]\r\nf12=97\r\nt12=98\r\n"));
   settings = TSettings{};
   {
     ModalScript answers({filestest::ok});
@@ -528,36 +533,43 @@ TEST_F(FilesTest, AnItemFileThatCannotBeWrittenEndsTheStartUp) {
     EXPECT_EQ(answers.seen()[0].text, "Cannot create file " + path("openfiles.his") + ".");
     EXPECT_EQ(answers.seen()[0].caption, "Lexitally");
   }
-  // The histories after it and the settings were never loaded; the window works.
-  EXPECT_FALSE(settings.loaded);
-  EXPECT_EQ(filestest::captions(w->Open1), (QStringList{"&Browse...", ">>>"}));
-  EXPECT_EQ(filestest::captions(w->Panel1Saveas1), QStringList{"&Browse..."});
-  EXPECT_EQ(readfile(path("save1files.his")), "<missing>");
+  EXPECT_TRUE(settings.loaded);
+  EXPECT_EQ(filestest::captions(w->Panel1Saveas1), (QStringList{"&Browse...", ">>>"}));
+  EXPECT_EQ(readfile(path("save1files.his")), "");
 
-  // Opening a file: panel 1 gets it, the first history fails, the others are not reached.
+  // Convert uses the pairs the settings gave.
+  w->Memo1->setText("aaa");
+  shortcut(Qt::Key_F3, Qt::NoModifier);
+  EXPECT_EQ(w->Memo2->text(), "bbb");
+
+  // Opening files: every history takes the names, without another box.
   ASSERT_TRUE(writefile(path("a.txt"), "a"));
-  ModalScript answers({filestest::choose(path("a.txt")), filestest::ok});
-  shortcut(Qt::Key_O);
-  ASSERT_EQ(answers.seen().size(), 2u);
-  EXPECT_EQ(answers.seen()[1].text, "Cannot create file " + path("openfiles.his") + ".");
-  EXPECT_EQ(w->Memo1->text(), "a");
-  EXPECT_EQ(w->openH->entries(), QStringList{path("a.txt")});
-  EXPECT_TRUE(w->save1H->entries().isEmpty());
+  ASSERT_TRUE(writefile(path("b.txt"), "b"));
+  {
+    ModalScript answers({filestest::choose(path("a.txt")), filestest::choose(path("b.txt"))});
+    shortcut(Qt::Key_O);
+    shortcut(Qt::Key_O);
+    EXPECT_EQ(answers.seen().size(), 2u);
+  }
+  EXPECT_EQ(w->Memo1->text(), "b");
+  for (const TMYcustomhistory* h : {w->openH, w->save1H, w->save2H})
+    EXPECT_EQ(h->entries(), (QStringList{path("b.txt"), path("a.txt")}));
+  EXPECT_EQ(readfile(path("save1files.his")),
+            (path("b.txt") + "\r\n" + path("a.txt") + "\r\n").toStdString());
+
+  // File > Exit writes the settings.
+  ASSERT_TRUE(QFile::remove(path("lexitally.ini")));
+  {
+    ModalScript answers({});
+    w->exit1->trigger();
+  }
+  EXPECT_NE(readfile(path("lexitally.ini")).find("f12=97"), std::string::npos);
 }
 
 TEST_F(FilesTest, AFileDroppedOntoPanel1OpensTextStaysText) {
   ASSERT_TRUE(writefile(path("dropped.txt"), "dropped\ntext"));
   auto drop = [](QWidget* panel, QMimeData& data) {
-    const testutil::Spot spot = testutil::spot(panel, QPoint(5, 5));
-    QWidget* target = spot.widget;
-    const QPoint at = spot.at;
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dropped);
-    return dropped.isAccepted();
+    return filestest::dropon(panel, data);
   };
   {
     // A web address first, then the file: the file opens.

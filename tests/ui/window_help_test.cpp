@@ -2,6 +2,7 @@
 // page, the web address, and the About dialog.
 #include "app/AboutU.h"
 #include "app/helpfile.h"
+#include "app/helpwindow.h"
 #include "platform/application.h"
 #include "platform/memo.h"
 #include "urlcatcher.h"
@@ -14,7 +15,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QUrl>
 #include <functional>
 #include <string>
@@ -77,16 +80,18 @@ TEST_F(HelpTest, QuickHelpShowsItsThreeLinesInAnInformationBox) {
 }
 
 TEST_F(HelpTest, HelpOpensTheHelpFileOfTheCurrentFolderOrElseTheProgramsPage) {
+  enum Opens { helpfile, helppage, ownwindow };
   struct Case {
     const char* what;
     bool chmfile, chmfolder, helppage;
-    bool opensthepage;
+    Opens opens;
   };
   const Case cases[] = {
-      {"a help file in the current folder", true, false, true, false},
-      {"no help file: the program's page", false, false, true, true},
-      {"a folder of that name is no help file", false, true, true, true},
-      {"neither: the bare name, which shows nothing", false, false, false, false},
+      {"a help file in the current folder", true, false, true, helpfile},
+      {"no help file: the program's page", false, false, true, helppage},
+      {"a folder of that name is no help file", false, true, true, helppage},
+      // The program file alone (issue 19).
+      {"neither: the page built into the program", false, false, false, ownwindow},
   };
   for (const Case& c : cases) {
     QFile::remove(chm());
@@ -101,18 +106,42 @@ TEST_F(HelpTest, HelpOpensTheHelpFileOfTheCurrentFolderOrElseTheProgramsPage) {
     if (c.helppage) {
       ASSERT_TRUE(writefile(page()));
     }
-    const QString expected = c.opensthepage ? page() : chm();
 
     UrlCatcher catcher({"file"});
-    press(Qt::Key_F1);    // from panel 1
-    w->HelpMI->trigger(); // Help > Help
+    press(Qt::Key_F1);                                               // from panel 1
+    w->HelpMI->trigger();                                            // Help > Help
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what; // no message of its own
+    auto* own = w->findChild<THelpWindow*>();
+    if (c.opens == ownwindow) {
+      EXPECT_TRUE(catcher.urls.isEmpty()) << c.what;
+      ASSERT_NE(own, nullptr);
+      EXPECT_TRUE(own->isVisible());
+      EXPECT_TRUE(own->browser->toPlainText().contains("Getting started"));
+      own->close();
+      continue;
+    }
+    EXPECT_TRUE(own == nullptr || !own->isVisible()) << c.what;
+    const QString expected = c.opens == helppage ? page() : chm();
     ASSERT_EQ(catcher.urls.size(), 2) << c.what;
     for (const QUrl& url : catcher.urls)
       EXPECT_EQ(QFileInfo(url.toLocalFile()).absoluteFilePath(),
                 QFileInfo(expected).absoluteFilePath())
           << c.what;
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what; // no message of its own
   }
+}
+
+// Qt's offscreen platform has no desktop services: opening the page fails there, as it does on a
+// desktop without a program for it (issue 19).
+TEST_F(HelpTest, APageThatTheDesktopCannotOpenShowsInTheOwnHelpWindow) {
+  if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+    GTEST_SKIP() << "needs a platform without desktop services";
+  ASSERT_TRUE(writefile(page()));
+  press(Qt::Key_F1);
+  auto* own = w->findChild<THelpWindow*>();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->isVisible());
+  EXPECT_TRUE(own->browser->toPlainText().contains("Getting started"));
+  own->close();
 }
 
 TEST_F(HelpTest, GoToWebsiteOpensTheBuildsAddressOrElseTheAboutSectionOfTheHelpPage) {
@@ -120,7 +149,13 @@ TEST_F(HelpTest, GoToWebsiteOpensTheBuildsAddressOrElseTheAboutSectionOfTheHelpP
   const QString built = QStringLiteral(LEXITALLY_WEBSITE);
   w->Gotowebsite1->trigger(); // no help page in this program folder
   if (built.isEmpty()) {
+    // The About section in the program's own help window (issue 19).
     EXPECT_TRUE(catcher.urls.isEmpty());
+    auto* own = w->findChild<THelpWindow*>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_GT(own->browser->verticalScrollBar()->value(), 0);
+    own->close();
   } else {
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], QUrl(built));

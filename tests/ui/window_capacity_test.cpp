@@ -85,6 +85,7 @@ TEST_F(CapacityTest, TextThatWouldOverfillAPanelIsRefusedAndThePanelKeepsItsText
        [&](CapacityTest&, TmainF& w) {
          settings.f12 = "97";
          settings.t12 = "97&97";
+         w.updateftlabels(); // as Save in the Convert options does
          click(w.ConvertallB);
        }},
   };

@@ -1,8 +1,8 @@
 #include "convertU.h"
 
 #include "engine/pairs.h"
-#include "platform/paneltext.h"
 #include "platform/guard.h"
+#include "platform/paneltext.h"
 #include "platform/shellutil.h"
 #include "platform/widgets.h"
 #include "settings/settings.h"

@@ -1,8 +1,8 @@
 #include "countU.h"
 
 #include "helpfile.h"
-#include "platform/paneltext.h"
 #include "platform/guard.h"
+#include "platform/paneltext.h"
 #include "platform/widgets.h"
 #include "settings/settings.h"
 

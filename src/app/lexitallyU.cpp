@@ -2,9 +2,9 @@
 
 #include "MyStatusBar.h"
 #include "platform/application.h"
-#include "platform/paneltext.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
+#include "platform/paneltext.h"
 #include "platform/shellutil.h"
 #include "platform/widgets.h"
 #include "settings/settings.h"

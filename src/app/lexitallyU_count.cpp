@@ -4,8 +4,8 @@
 
 #include "MyStatusBar.h"
 #include "engine/counting.h"
-#include "platform/paneltext.h"
 #include "platform/memo.h"
+#include "platform/paneltext.h"
 #include "platform/shellutil.h"
 #include "settings/settings.h"
 

@@ -3,10 +3,10 @@
 #include "engine/findnext.h"
 #include "engine/replace.h"
 #include "lexitallyU.h"
-#include "platform/paneltext.h"
 #include "platform/finddialogs.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
+#include "platform/paneltext.h"
 
 #include <optional>
 #include <string>

@@ -568,9 +568,7 @@ TEST_F(FilesTest, AnItemFileThatCannotBeWrittenWorksInMemoryAndTheSettingsStillL
 
 TEST_F(FilesTest, AFileDroppedOntoPanel1OpensTextStaysText) {
   ASSERT_TRUE(writefile(path("dropped.txt"), "dropped\ntext"));
-  auto drop = [](QWidget* panel, QMimeData& data) {
-    return filestest::dropon(panel, data);
-  };
+  auto drop = [](QWidget* panel, QMimeData& data) { return filestest::dropon(panel, data); };
   {
     // A web address first, then the file: the file opens.
     QMimeData files;

@@ -119,6 +119,11 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
+  // Whether text entering in place of the selection would take the panel beyond its capacity;
+  // if so the user is told once the event is over (a box inside a drag or a key would
+  // interrupt it).
+  bool overfills(QStringView added);
+
   TMemo& memo_;
 };
 
@@ -427,6 +432,11 @@ void TMemo::Editor::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString typed = event->text();
+  // Only text that goes into the panel counts: not the control characters of Backspace, Esc
+  // or Ctrl+letter keys.
+  const bool inserts = !typed.isEmpty() && ((typed[0] >= u' ' && typed[0] != u'\x7f') ||
+                                            typed[0] == u'\r' || typed[0] == u'\n');
+  if (inserts && overfills(typed)) return;
   if (!typed.isEmpty()) {
     const QString clean = sanitize(typed);
     if (clean != typed) {
@@ -453,6 +463,7 @@ void TMemo::Editor::mouseReleaseEvent(QMouseEvent* event) {
 
 void TMemo::Editor::inputMethodEvent(QInputMethodEvent* event) {
   const QString commit = event->commitString();
+  if (!commit.isEmpty() && overfills(commit)) return;
   const QString clean = sanitize(commit);
   if (clean == commit) {
     QPlainTextEdit::inputMethodEvent(event);
@@ -464,6 +475,15 @@ void TMemo::Editor::inputMethodEvent(QInputMethodEvent* event) {
   event->setAccepted(copy.isAccepted());
 }
 
+bool TMemo::Editor::overfills(QStringView added) {
+  if (static_cast<std::size_t>(memo_.length() - memo_.sellength()) + panellength(added) <=
+      engine::memocapacity())
+    return false;
+  QMetaObject::invokeMethod(
+      this, [] { showerror(QStringLiteral("Text exceeds memo capacity")); }, Qt::QueuedConnection);
+  return true;
+}
+
 void TMemo::Editor::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) {
     QPlainTextEdit::insertFromMimeData(source);
@@ -472,15 +492,7 @@ void TMemo::Editor::insertFromMimeData(const QMimeData* source) {
   // A plain-text editor takes only the text of the data; hand it over cleaned.
   QMimeData clean;
   clean.setText(sanitize(source->text()));
-  // A paste or drop runs inside Qt's editor: a text too big is refused here and said once the
-  // event is over, outside a drag.
-  if (static_cast<std::size_t>(memo_.length() - memo_.sellength()) + panellength(clean.text()) >
-      engine::memocapacity()) {
-    QMetaObject::invokeMethod(
-        this, [] { showerror(QStringLiteral("Text exceeds memo capacity")); },
-        Qt::QueuedConnection);
-    return;
-  }
+  if (overfills(clean.text())) return;
   QPlainTextEdit::insertFromMimeData(&clean);
 }
 

@@ -102,6 +102,31 @@ TEST_F(CapacityTest, TextThatWouldOverfillAPanelIsRefusedAndThePanelKeepsItsText
     EXPECT_EQ(answers.seen()[0].text, "Text exceeds memo capacity.") << c.what;
     EXPECT_EQ(panel->text(), before) << c.what;
   }
+  // A full panel takes no typed character (and a line break counts two), but keys that take
+  // text away still work.
+  // The box takes the keyboard: Memo1 has it back once the window is active again.
+  const auto typeinto = [&] {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Memo1->hasFocus(); }));
+  };
+  w->Memo1->setText(std::string(kSmall - 1, 'a'));
+  w->Memo1->setFocus();
+  w->Memo1->setselstart(static_cast<std::int64_t>(kSmall - 1));
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_B}) {
+    typeinto();
+    if (key == Qt::Key_B) press(Qt::Key_A); // the panel is full now
+    ModalScript answers({filestest::ok});
+    press(key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.seen().empty(); })) << key;
+    EXPECT_EQ(answers.seen()[0].text, "Text exceeds memo capacity.");
+  }
+  EXPECT_EQ(w->Memo1->text(), std::string(kSmall, 'a'));
+  typeinto();
+  press(Qt::Key_Backspace);
+  press(Qt::Key_B);
+  EXPECT_EQ(w->Memo1->text(), std::string(kSmall - 1, 'a') + "b");
+
   // What fits goes in.
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

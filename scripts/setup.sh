@@ -5,12 +5,14 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
   libbenchmark-dev)
+# The panel contract's drag case runs on a virtual X display.
+packages+=(xvfb xauth)
 # The test command's fuzz targets: clang, its libFuzzer and sanitizer runtimes, and the
 # symbolizer that puts names into sanitizer reports.
 packages+=(clang-14 libclang-rt-14-dev llvm-14)
 if [ "${1:-}" = "--with-ui-tools" ]; then
   # for looking at the window under a virtual display
-  packages+=(xvfb xauth xdotool imagemagick)
+  packages+=(xdotool imagemagick)
 fi
 
 missing=()

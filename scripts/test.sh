@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing, then, each step in its own build folder and with
 # every warning an error:
-#   1. build/       the normal build with the benchmarks (built, not run); every test.
+#   1. build/       the normal build with the benchmarks (built, not run); every test; the
+#                   panel contract once more on a virtual X display, where drags work.
 #   2. build-asan/  everything again with AddressSanitizer and UndefinedBehaviorSanitizer; every
 #                   test, then the engine's and the companion's tests once more under each
 #                   forced dispatch level. Any sanitizer report fails the run.
@@ -61,6 +62,19 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXITALLY_BUILD_TESTS=
   -DLEXITALLY_BUILD_BENCH=ON -DLEXITALLY_WERROR=ON
 cmake --build build -j "$jobs"
 (cd build && runctest)
+
+step "the panel contract on a virtual display (build/)"
+# Offscreen Qt performs no drag and drop, so there the contract's drag case skips; under a
+# virtual X display it runs, and here no case of the contract may skip.
+(
+  cd build
+  QT_QPA_PLATFORM=xcb xvfb-run -a ./platform_tests --gtest_filter='MemoContract.*' |
+    tee contract.log
+  if grep -q '^\[  SKIPPED \]' contract.log; then
+    echo "test.sh: a case of the panel contract skipped on the virtual display" >&2
+    exit 1
+  fi
+)
 
 step "sanitized build and tests (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXITALLY_BUILD_TESTS=ON \

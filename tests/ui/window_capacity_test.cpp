@@ -1,7 +1,7 @@
-// A panel never takes more than it can open again (issue 19): a paste, a drop, Replace All, a
-// join and Convert that would take a panel beyond its capacity are refused with the message
-// that opening such a file gives, and the panel keeps its text. The capacity is lowered for
-// the test so that a few bytes fill a panel.
+// A panel never takes more than it can open again (issue 19): a paste, a drop, typing, Replace,
+// Replace All, a join and Convert that would take a panel beyond its capacity are refused with
+// the message that opening such a file gives, and the panel keeps its text. The capacity is
+// lowered for the test so that a few bytes fill a panel.
 #include "engine/memotext.h"
 #include "files_util.h"
 #include "platform/finddialogs.h"
@@ -74,6 +74,18 @@ TEST_F(CapacityTest, TextThatWouldOverfillAPanelIsRefusedAndThePanelKeepsItsText
          w.RD1->findE->setText("a");
          w.RD1->replaceE->setText("aa");
          click(w.RD1->replaceallB);
+         w.RD1->close();
+       }},
+      {"Replace, one selected character by fifty", &TmainF::Memo1,
+       [&](CapacityTest&, TmainF& w) {
+         w.Memo1->setFocus();
+         w.Memo1->setselstart(0);
+         w.Memo1->setsellength(1);
+         w.ReplaceMI->trigger();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return w.RD1->isVisible(); }));
+         w.RD1->findE->setText("a");
+         w.RD1->replaceE->setText(QString(50, u'b'));
+         click(w.RD1->replaceB);
          w.RD1->close();
        }},
       {"join", &TmainF::Memo1,

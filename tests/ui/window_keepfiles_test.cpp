@@ -19,8 +19,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -211,6 +213,18 @@ TEST_F(KeepFilesChild, DISABLED_SavingAsAnotherUserKeepsTheFiles) {
     EXPECT_EQ(readfile(file), "new\r\n") << name;
   }
   EXPECT_EQ(readfile(files.filePath("mine.link")), "new\r\n");
+
+  // A rewrite in place that cannot be finished (here: files may not grow past 4 KiB) leaves the
+  // file as it was: the new text must be whole in a copy before the file is touched.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const ::rlimit small{4096, 4096};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  w->Memo1->setText(std::string(8192, 'x'));
+  const std::vector<filestest::Seen> seen = save1(files.filePath("fixed/mine.txt"));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen[2].text.startsWith("Unable to save file")) << seen[2].text.toStdString();
+  EXPECT_EQ(seen[2].reason, "File too large");
+  EXPECT_EQ(readfile(files.filePath("fixed/mine.txt")), "new\r\n");
 }
 
 TEST(KeepFiles, SavingAsAnotherUserKeepsOwnerModeAndLinks) {

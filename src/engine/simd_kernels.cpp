@@ -158,13 +158,6 @@ LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
               _mm_movemask_epi8(_mm_slli_epi16(classbits(b.v[2]), 1)),
               _mm_movemask_epi8(_mm_slli_epi16(classbits(b.v[3]), 1)));
 }
-LEXITALLY_INLINE std::uint64_t ge(const Block& b, unsigned char c) {
-  const __m128i x = _mm_set1_epi8(static_cast<char>(c));
-  int m[4];
-  for (int k = 0; k < 4; ++k)
-    m[k] = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b.v[k], x), b.v[k]));
-  return join(m[0], m[1], m[2], m[3]);
-}
 LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm_movemask_epi8(b.v[0]), _mm_movemask_epi8(b.v[1]), _mm_movemask_epi8(b.v[2]),
               _mm_movemask_epi8(b.v[3]));
@@ -255,11 +248,6 @@ LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
   // Bit 6 of the class bits moved to bit 7 of each byte.
   return join(_mm256_movemask_epi8(_mm256_slli_epi16(classbits(b.v[0]), 1)),
               _mm256_movemask_epi8(_mm256_slli_epi16(classbits(b.v[1]), 1)));
-}
-LEXITALLY_INLINE std::uint64_t ge(const Block& b, unsigned char c) {
-  const __m256i x = _mm256_set1_epi8(static_cast<char>(c));
-  return join(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b.v[0], x), b.v[0])),
-              _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(b.v[1], x), b.v[1])));
 }
 LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm256_movemask_epi8(b.v[0]), _mm256_movemask_epi8(b.v[1]));

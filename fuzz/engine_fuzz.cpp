@@ -19,18 +19,7 @@ namespace {
 
 // Cuts of the text into pieces, empty and one-character pieces included, from the seed.
 std::vector<std::string_view> pieces(std::string_view text, unsigned seed) {
-  std::vector<std::string_view> result;
-  std::uint32_t state = seed * 2654435761u + 1;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    state = state * 1664525u + 1013904223u;
-    const std::size_t limit = (state >> 28) < 5 ? 3 : 150;
-    const std::size_t len = std::min<std::size_t>((state >> 8) % (limit + 1), text.size() - i);
-    result.push_back(text.substr(i, len));
-    i += len;
-  }
-  if (seed & 1) result.push_back(text.substr(text.size()));
-  return result;
+  return fuzz::pieces(text, seed, 5, true);
 }
 
 } // namespace

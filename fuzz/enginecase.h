@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -45,6 +47,25 @@ inline std::string describe(const Case& c) {
          " matchcase " + std::to_string(c.matchcase) + " whole " + std::to_string(c.wholewords) +
          " seed " + std::to_string(c.seed) + " level " +
          engine::detail::levelname(engine::detail::activelevel());
+}
+
+// Cuts of the text into pieces from the seed: of every 16 cuts about `shortcuts` are at most 3
+// bytes long (one-byte and empty pieces included), the rest up to 150; `trailingempty` adds an
+// empty last piece for odd seeds.
+inline std::vector<std::string_view> pieces(std::string_view text, unsigned seed,
+                                            unsigned shortcuts, bool trailingempty) {
+  std::vector<std::string_view> result;
+  std::uint32_t state = seed * 2654435761u + 1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    state = state * 1664525u + 1013904223u;
+    const std::size_t limit = (state >> 28) < shortcuts ? 3 : 150;
+    const std::size_t len = std::min<std::size_t>((state >> 8) % (limit + 1), text.size() - i);
+    result.push_back(text.substr(i, len));
+    i += len;
+  }
+  if (trailingempty && (seed & 1)) result.push_back(text.substr(text.size()));
+  return result;
 }
 
 } // namespace fuzz

@@ -26,17 +26,7 @@ using engine::Encoding;
 
 // Cuts anywhere, many of them a byte or two long, so that sequences break across pieces.
 std::vector<std::string_view> pieces(std::string_view text, unsigned seed) {
-  std::vector<std::string_view> result;
-  std::uint32_t state = seed * 2654435761u + 1;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    state = state * 1664525u + 1013904223u;
-    const std::size_t limit = (state >> 28) < 8 ? 3 : 150;
-    const std::size_t len = std::min<std::size_t>((state >> 8) % (limit + 1), text.size() - i);
-    result.push_back(text.substr(i, len));
-    i += len;
-  }
-  return result;
+  return fuzz::pieces(text, seed, 8, false);
 }
 
 std::size_t reffind(const std::string& text, std::string_view what, bool matchcase) {

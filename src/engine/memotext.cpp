@@ -1,5 +1,7 @@
 #include "engine/memotext.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace engine {
@@ -7,6 +9,12 @@ namespace engine {
 namespace {
 std::size_t capacityinforce = kMemoCapacity;
 } // namespace
+
+std::size_t capacityformemory(std::uint64_t physical) {
+  const std::uint64_t eighth = physical / 8;
+  if (eighth <= kMemoCapacity) return kMemoCapacity;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(eighth, SIZE_MAX));
+}
 
 std::size_t memocapacity() {
   return capacityinforce;
@@ -37,6 +45,60 @@ std::size_t crlflength(std::string_view text) {
   breaks += static_cast<std::size_t>((s[n - 1] == '\r') | (s[n - 1] == '\n'));
   // A pair is one line end already two bytes long: its CR and its LF were both counted.
   return n + breaks - 2 * pairs;
+}
+
+namespace {
+
+// The offset of the first CR or LF in [from, n), or n: eight bytes at a time, as most bytes of a
+// text are neither.
+std::size_t nextbreak(const char* s, std::size_t from, std::size_t n) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  std::size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    const std::uint64_t cr = w ^ (ones * '\r');
+    const std::uint64_t lf = w ^ (ones * '\n');
+    if (((cr - ones) & ~cr & highs) | ((lf - ones) & ~lf & highs)) break;
+  }
+  for (; i < n; ++i)
+    if (s[i] == '\r' || s[i] == '\n') return i;
+  return n;
+}
+
+} // namespace
+
+void CrlfParts::add(std::string_view part, std::string& out) {
+  const char* s = part.data();
+  const std::size_t n = part.size();
+  std::size_t i = 0;
+  if (cr_ && n > 0) {
+    out += "\r\n";
+    cr_ = false;
+    if (s[0] == '\n') i = 1;
+  }
+  while (i < n) {
+    const std::size_t stop = nextbreak(s, i, n);
+    out.append(s + i, stop - i);
+    if (stop == n) break;
+    if (s[stop] == '\r') {
+      if (stop + 1 == n) {
+        cr_ = true;
+        break;
+      }
+      out += "\r\n";
+      i = stop + (s[stop + 1] == '\n' ? 2 : 1);
+    } else {
+      out += "\r\n";
+      i = stop + 1;
+    }
+  }
+}
+
+void CrlfParts::finish(std::string& out) {
+  if (cr_) out += "\r\n";
+  cr_ = false;
 }
 
 } // namespace engine

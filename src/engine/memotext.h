@@ -2,6 +2,8 @@
 // What a panel takes from a text file: the rules that turn a file's bytes into panel text,
 // and how much text a panel holds.
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -18,6 +20,26 @@ std::string_view filetext(std::string_view bytes);
 // The length of text once every line end is CR LF: a CR LF pair stays, any other CR or LF
 // becomes CR LF.
 std::size_t crlflength(std::string_view text);
+
+// Line ends made CR LF in a text that arrives in parts (a file read a buffer at a time): a CR
+// that ends one part may be the first half of a CR LF pair whose LF begins the next.
+class CrlfParts {
+public:
+  // Appends part, with its line ends made CR LF, to out.
+  void add(std::string_view part, std::string& out);
+  // The text has ended: a CR held back is a line end of its own.
+  void finish(std::string& out);
+
+private:
+  bool cr_ = false;
+};
+
+// The capacity of a panel on a machine with that much physical memory: an eighth of it, and
+// never less than kMemoCapacity. A panel's text costs up to 1.5 bytes per byte in its model
+// and as much again while a whole-text undo step holds the old text, so three full panels and
+// their history stay within the memory, with room left for the rest of the system in the
+// usual case where not all three are full.
+std::size_t capacityformemory(std::uint64_t physical);
 
 // The capacity in force: kMemoCapacity, unless a test set a smaller one so that it can fill a
 // panel quickly (0 sets kMemoCapacity again).

@@ -61,4 +61,31 @@ TEST(MemoText, TheCapacityCountsTheGrownLineEnds) {
   EXPECT_FALSE(engine::fitsmemo(std::string(cap / 2 + 1, '\n')));
 }
 
+// A text that arrives in parts, cut anywhere (between CR and LF too), gets the line ends of
+// the whole text converted at once.
+TEST(MemoText, LineEndsOfATextInParts) {
+  std::mt19937 rng(19);
+  std::uniform_int_distribution<int> pick(0, 5);
+  for (int round = 0; round < 300; ++round) {
+    std::string text(static_cast<std::size_t>(round % 60), 'x');
+    for (char& c : text)
+      c = "\r\nab\x85\xFF"[pick(rng)];
+    std::string out;
+    engine::CrlfParts parts;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t len = std::uniform_int_distribution<std::size_t>(0, 4)(rng);
+      parts.add(std::string_view(text).substr(at, len), out);
+      at += len;
+    }
+    parts.finish(out);
+    EXPECT_EQ(out, crlf(text)) << testing::PrintToString(text);
+  }
+}
+
+TEST(MemoText, TheCapacityFollowsThePhysicalMemory) {
+  constexpr std::uint64_t gib = std::uint64_t{1} << 30;
+  EXPECT_EQ(engine::capacityformemory(24 * gib), 3 * gib);
+  EXPECT_EQ(engine::capacityformemory(256ULL << 20), engine::kMemoCapacity);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/panelfile.h"
 
 #include "engine/memotext.h"
+#include "engine/textmodel.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@ namespace platform {
 
 namespace {
 
+using Pieces = std::span<const std::string_view>;
+
 QString systemreason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -36,16 +39,25 @@ bool fileexists(const QString& path) {
   return info.exists() && !info.isDir();
 }
 
-std::string readbytes(const QString& path, std::size_t limit) {
-  QFile file(path);
-  // Only a regular file (or a link to one) is read. Qt opens a folder as an empty file; a
-  // FIFO would block the program until some other program writes into it, and a device such
-  // as /dev/zero never ends.
+namespace {
+
+// Opens a file to be read: only a regular file (or a link to one). Qt opens a folder as an
+// empty file; a FIFO would block the program until some other program writes into it, and a
+// device such as /dev/zero never ends.
+void openregular(QFile& file) {
+  const QString path = file.fileName();
   struct ::stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) cannotopen(path, systemreason(errno));
   if (S_ISDIR(st.st_mode)) cannotopen(path, systemreason(EISDIR));
   if (!S_ISREG(st.st_mode)) cannotopen(path, QStringLiteral("Not a regular file"));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) cannotopen(path, file.errorString());
+}
+
+} // namespace
+
+std::string readbytes(const QString& path, std::size_t limit) {
+  QFile file(path);
+  openregular(file);
   std::string bytes;
   // A regular file in one piece of its size...
   if (const qint64 size = file.size(); size > 0) {
@@ -77,14 +89,56 @@ std::string readpanelfile(const QString& path, std::size_t* cutat) {
   return bytes;
 }
 
+engine::BlockText readpanelmodel(const QString& path, std::size_t* cutat,
+                                 const LoadProgress& progress) {
+  QFile file(path);
+  openregular(file);
+  const std::size_t capacity = engine::memocapacity();
+  const auto size = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
+  if (cutat) *cutat = std::string::npos;
+  // Told at once where the size says so; a file that grows, or whose line ends grow to CR LF,
+  // is told as soon as its text passes the capacity.
+  if (size > capacity) throw std::runtime_error("Text exceeds memo capacity");
+  engine::BlockText::Builder builder;
+  engine::CrlfParts crlf;
+  // A part of the size the machine's caches favour: the bytes just read are still in the
+  // cache as they are converted.
+  std::string part(engine::kPiece * 32, '\0');
+  std::string converted;
+  std::uint64_t read = 0;
+  std::uint64_t kept = 0;
+  for (;;) {
+    const qint64 got = file.read(part.data(), static_cast<qint64>(part.size()));
+    if (got < 0) cannotopen(path, file.errorString());
+    if (got == 0) break;
+    std::string_view bytes(part.data(), static_cast<std::size_t>(got));
+    const std::string_view text = engine::filetext(bytes);
+    converted.clear();
+    crlf.add(text, converted);
+    kept += converted.size();
+    if (kept > capacity) throw std::runtime_error("Text exceeds memo capacity");
+    builder.append(converted);
+    read += static_cast<std::uint64_t>(got);
+    if (progress) progress(read, size);
+    if (text.size() < bytes.size()) {
+      if (cutat) *cutat = static_cast<std::size_t>(read - bytes.size() + text.size());
+      break;
+    }
+  }
+  converted.clear();
+  crlf.finish(converted);
+  if (kept + converted.size() > capacity) throw std::runtime_error("Text exceeds memo capacity");
+  builder.append(converted);
+  return builder.finish();
+}
+
 namespace {
 
 // Writes into the file itself: what a device or a FIFO takes is its input, not a file that
 // could be replaced. The open does not wait for a FIFO's reader (without one it fails); the
 // writes then do wait, as for any reader that is slow. A reader that goes away makes the write
 // fail instead of ending the program with SIGPIPE.
-bool writeinplace(const QString& path, std::initializer_list<std::string_view> pieces,
-                  QString& reason) {
+bool writeinplace(const QString& path, Pieces pieces, QString& reason) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     reason = systemreason(errno);
@@ -123,7 +177,7 @@ bool writeinplace(const QString& path, std::initializer_list<std::string_view> p
 }
 
 // Every piece written at the descriptor's offset; false with errno set.
-bool writeall(int fd, std::initializer_list<std::string_view> pieces) {
+bool writeall(int fd, Pieces pieces) {
   for (std::string_view piece : pieces) {
     while (!piece.empty()) {
       const ssize_t n = ::write(fd, piece.data(), piece.size());
@@ -140,8 +194,7 @@ bool writeall(int fd, std::initializer_list<std::string_view> pieces) {
 // temporary folder where the file's folder refuses one), and the room for it is taken before
 // the file changes, so a full disk leaves the file as it was. Should the rewrite itself fail,
 // the copy stays and the reason names it.
-bool rewriteinplace(const QString& path, std::initializer_list<std::string_view> pieces,
-                    QString& reason) {
+bool rewriteinplace(const QString& path, Pieces pieces, QString& reason) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     reason = systemreason(errno);
@@ -185,8 +238,7 @@ bool rewriteinplace(const QString& path, std::initializer_list<std::string_view>
 
 } // namespace
 
-bool writebytes(const QString& path, std::initializer_list<std::string_view> pieces,
-                QString* reason) {
+bool writebytes(const QString& path, std::span<const std::string_view> pieces, QString* reason) {
   QString unused;
   QString& why = reason ? *reason : unused;
   why.clear();

@@ -1,10 +1,15 @@
 #pragma once
 // Files read and written whole, as bytes: the text files of the panels and the program's
 // history files.
+#include "engine/blocktext.h"
+
 #include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +43,14 @@ std::string readbytes(const QString& path,
 // given, gets the offset of that NUL byte, or npos when the text is the whole file.
 std::string readpanelfile(const QString& path, std::size_t* cutat = nullptr);
 
+// The same text read straight into a panel model, in parts, its line ends made CR LF on the
+// way: the file is never held whole beside the model. progress, when given, is called after
+// every part with the bytes read so far and the file's size (0 when not known). Raises as
+// readpanelfile does; a failed load leaves nothing behind.
+using LoadProgress = std::function<void(std::uint64_t read, std::uint64_t size)>;
+engine::BlockText readpanelmodel(const QString& path, std::size_t* cutat = nullptr,
+                                 const LoadProgress& progress = {});
+
 // Replaces the file's content by the pieces, one after the other. The bytes go to a new file
 // that takes the old one's place only once it is complete, so a failure leaves the old file
 // as it was; a symbolic link stays and its target is written. The file keeps its identity: the
@@ -47,7 +60,11 @@ std::string readpanelfile(const QString& path, std::size_t* cutat = nullptr);
 // is not a regular file (a device, a FIFO) is written as itself, in place. False when the file
 // could not be created, replaced or written whole; reason, when given, then gets the system's
 // reason.
-bool writebytes(const QString& path, std::initializer_list<std::string_view> pieces,
+bool writebytes(const QString& path, std::span<const std::string_view> pieces,
                 QString* reason = nullptr);
+inline bool writebytes(const QString& path, std::initializer_list<std::string_view> pieces,
+                       QString* reason = nullptr) {
+  return writebytes(path, std::span<const std::string_view>(pieces.begin(), pieces.size()), reason);
+}
 
 } // namespace platform

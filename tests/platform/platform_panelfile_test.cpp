@@ -1,6 +1,7 @@
 // Files read and written whole: what a failed read says, how a file is replaced (a new file
 // that takes the old one's place, keeping its permissions), the one case written in place, and
 // the file dialogs' filters.
+#include "engine/memotext.h"
 #include "files_util.h"
 #include "platform/filedialog.h"
 #include "platform/panelfile.h"
@@ -13,11 +14,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using filestest::readfile;
 using filestest::writefile;
@@ -43,6 +46,49 @@ TEST(PanelFile, AFileThatCannotBeReadSaysWhich) {
   ASSERT_TRUE(writefile(dir.filePath("ten.txt"), "0123456789"));
   EXPECT_EQ(platform::readbytes(dir.filePath("ten.txt"), 4), "0123");
   EXPECT_EQ(platform::readbytes(dir.filePath("ten.txt")), "0123456789");
+}
+
+// A file read straight into a panel model (issue 16): several parts long, line ends of every
+// kind (some cut between parts) made CR LF, the text ending at a NUL, progress after every
+// part, and a text beyond the capacity refused.
+TEST(PanelFile, AFileIsReadIntoAPanelModelInParts) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string bytes;
+  std::string expected;
+  for (int i = 0; bytes.size() < (3u << 20) + 7; ++i) {
+    const char* ends[] = {"\n", "\r\n", "\r", "\n\r"};
+    const std::string line = "line " + std::to_string(i);
+    bytes += line + ends[i % 4];
+    expected += line + (i % 4 == 3 ? "\r\n\r\n" : "\r\n");
+  }
+  const QString path = dir.filePath("parts.txt");
+  ASSERT_TRUE(writefile(path, bytes + '\0' + "after the NUL"));
+  std::size_t cutat = 0;
+  std::vector<std::uint64_t> progress;
+  engine::BlockText model =
+      platform::readpanelmodel(path, &cutat, [&](std::uint64_t read, std::uint64_t size) {
+        EXPECT_EQ(size, bytes.size() + 14);
+        progress.push_back(read);
+      });
+  std::string text;
+  model.copy(0, model.size(), text);
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(cutat, bytes.size());
+  EXPECT_GT(progress.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(model.linecount(),
+            static_cast<std::uint64_t>(std::count(expected.begin(), expected.end(), '\n')) + 1);
+
+  ASSERT_TRUE(writefile(path, "a\nb"));
+  EXPECT_EQ(platform::readpanelmodel(path, &cutat).size(), 4u);
+  EXPECT_EQ(cutat, std::string::npos);
+
+  // Line ends that grow past the capacity.
+  engine::setmemocapacity(8);
+  ASSERT_TRUE(writefile(path, "\n\n\n\n\n"));
+  EXPECT_THROW(platform::readpanelmodel(path), std::runtime_error);
+  engine::setmemocapacity(0);
 }
 
 TEST(PanelFile, WritingReplacesTheFileWholeAndKeepsItsPermissions) {

@@ -86,6 +86,15 @@ static inline std::uint64_t highbits(const Block& b) {
     return 0;
   return ge(b, 0x80);
 }
+static inline bool utf8clean(const unsigned char* p) {
+  unsigned err = 0;
+  for (int k = 0; k < 64; ++k) {
+    const unsigned char a = p[k - 1], c = p[k];
+    const unsigned must = (p[k - 2] >= 0xE0 || p[k - 3] >= 0xF0) ? 0x80 : 0;
+    err |= (kPairs.first[a >> 4] & kPairs.second[a & 15] & kPairs.third[c >> 4]) ^ must;
+  }
+  return err == 0;
+}
 static inline unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(std::popcount(x));
 }
@@ -184,6 +193,33 @@ LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
   }
   return ~join(m[0], m[1], m[2], m[3]);
 }
+// The pair-table check of 16 bytes at p against the three before them: nonzero bytes where
+// well-formed UTF-8 cannot be.
+LEXITALLY_INLINE __m128i pairerrors(const unsigned char* p) {
+  const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+  const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
+  const __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 3));
+  const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.first.data()));
+  const __m128i t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.second.data()));
+  const __m128i t3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.third.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i r = _mm_and_si128(
+      _mm_and_si128(_mm_shuffle_epi8(t1, _mm_and_si128(_mm_srli_epi16(p1, 4), nibble)),
+                    _mm_shuffle_epi8(t2, _mm_and_si128(p1, nibble))),
+      _mm_shuffle_epi8(t3, _mm_and_si128(_mm_srli_epi16(cur, 4), nibble)));
+  // Bit 7 where the byte must be a third or fourth byte: E0 or above two back, F0 or above
+  // three back.
+  const __m128i must = _mm_and_si128(
+      _mm_or_si128(_mm_subs_epu8(p2, _mm_set1_epi8(0x60)), _mm_subs_epu8(p3, _mm_set1_epi8(0x70))),
+      _mm_set1_epi8(static_cast<char>(0x80)));
+  return _mm_xor_si128(r, must);
+}
+LEXITALLY_INLINE bool utf8clean(const unsigned char* p) {
+  const __m128i e = _mm_or_si128(_mm_or_si128(pairerrors(p), pairerrors(p + 16)),
+                                 _mm_or_si128(pairerrors(p + 32), pairerrors(p + 48)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) == 0xFFFF;
+}
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));
 }
@@ -274,6 +310,37 @@ LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
     m[k] = _mm256_movemask_epi8(_mm256_cmpeq_epi8(r, zero));
   }
   return ~join(m[0], m[1]);
+}
+// The pair-table check of 32 bytes at p against the three before them: nonzero bytes where
+// well-formed UTF-8 cannot be.
+LEXITALLY_INLINE __m256i pairerrors(const unsigned char* p) {
+  const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+  const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+  const __m256i p3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 3));
+  const __m256i tfirst = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.first.data())));
+  const __m256i tsecond = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.second.data())));
+  const __m256i tthird = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.third.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i r = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(tfirst, _mm256_and_si256(_mm256_srli_epi16(p1, 4), nibble)),
+          _mm256_shuffle_epi8(tsecond, _mm256_and_si256(p1, nibble))),
+      _mm256_shuffle_epi8(tthird, _mm256_and_si256(_mm256_srli_epi16(cur, 4), nibble)));
+  // Bit 7 where the byte must be a third or fourth byte: E0 or above two back, F0 or above
+  // three back.
+  const __m256i must =
+      _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(p2, _mm256_set1_epi8(0x60)),
+                                       _mm256_subs_epu8(p3, _mm256_set1_epi8(0x70))),
+                       _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(r, must);
+}
+LEXITALLY_INLINE bool utf8clean(const unsigned char* p) {
+  const __m256i e = _mm256_or_si256(pairerrors(p), pairerrors(p + 32));
+  return _mm256_testz_si256(e, e) != 0;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));

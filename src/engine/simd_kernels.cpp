@@ -86,9 +86,9 @@ static inline std::uint64_t highbits(const Block& b) {
     return 0;
   return ge(b, 0x80);
 }
-static inline bool utf8clean(const unsigned char* p) {
+static inline bool utf8clean(const unsigned char* p, std::size_t len) {
   unsigned err = 0;
-  for (int k = 0; k < 64; ++k) {
+  for (std::size_t k = 0; k < len; ++k) {
     const unsigned char a = p[k - 1], c = p[k];
     const unsigned must = (p[k - 2] >= 0xE0 || p[k - 3] >= 0xF0) ? 0x80 : 0;
     err |= (kPairs.first[a >> 4] & kPairs.second[a & 15] & kPairs.third[c >> 4]) ^ must;
@@ -215,9 +215,10 @@ LEXITALLY_INLINE __m128i pairerrors(const unsigned char* p) {
       _mm_set1_epi8(static_cast<char>(0x80)));
   return _mm_xor_si128(r, must);
 }
-LEXITALLY_INLINE bool utf8clean(const unsigned char* p) {
-  const __m128i e = _mm_or_si128(_mm_or_si128(pairerrors(p), pairerrors(p + 16)),
-                                 _mm_or_si128(pairerrors(p + 32), pairerrors(p + 48)));
+LEXITALLY_INLINE bool utf8clean(const unsigned char* p, std::size_t len) {
+  __m128i e = _mm_setzero_si128();
+  for (std::size_t k = 0; k < len; k += 16)
+    e = _mm_or_si128(e, pairerrors(p + k));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) == 0xFFFF;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
@@ -338,8 +339,10 @@ LEXITALLY_INLINE __m256i pairerrors(const unsigned char* p) {
                        _mm256_set1_epi8(static_cast<char>(0x80)));
   return _mm256_xor_si256(r, must);
 }
-LEXITALLY_INLINE bool utf8clean(const unsigned char* p) {
-  const __m256i e = _mm256_or_si256(pairerrors(p), pairerrors(p + 32));
+LEXITALLY_INLINE bool utf8clean(const unsigned char* p, std::size_t len) {
+  __m256i e = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < len; k += 32)
+    e = _mm256_or_si256(e, pairerrors(p + k));
   return _mm256_testz_si256(e, e) != 0;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {

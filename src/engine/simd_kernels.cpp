@@ -95,6 +95,12 @@ static inline bool utf8clean(const unsigned char* p, std::size_t len) {
   }
   return err == 0;
 }
+static inline bool utf8count(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  lost = 0;
+  for (std::size_t k = 0; k < len; ++k)
+    lost += p[k] == '\r' || p[k] == '\n' || (p[k] & 0xC0) == 0x80;
+  return utf8clean(p, len);
+}
 static inline unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(std::popcount(x));
 }
@@ -221,6 +227,21 @@ LEXITALLY_INLINE bool utf8clean(const unsigned char* p, std::size_t len) {
     e = _mm_or_si128(e, pairerrors(p + k));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) == 0xFFFF;
 }
+LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), c0 = _mm_set1_epi8(-64);
+  __m128i e = _mm_setzero_si128(), acc = _mm_setzero_si128();
+  for (std::size_t k = 0; k < len; k += 16) {
+    e = _mm_or_si128(e, pairerrors(p + k));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    // Continuation bytes are those below -64 as signed bytes.
+    acc = _mm_sub_epi8(acc, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+                                         _mm_cmpgt_epi8(c0, x)));
+  }
+  const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+  lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) == 0xFFFF;
+}
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));
 }
@@ -343,6 +364,24 @@ LEXITALLY_INLINE bool utf8clean(const unsigned char* p, std::size_t len) {
   __m256i e = _mm256_setzero_si256();
   for (std::size_t k = 0; k < len; k += 32)
     e = _mm256_or_si256(e, pairerrors(p + k));
+  return _mm256_testz_si256(e, e) != 0;
+}
+LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'),
+                c0 = _mm256_set1_epi8(-64);
+  __m256i e = _mm256_setzero_si256(), acc = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < len; k += 32) {
+    e = _mm256_or_si256(e, pairerrors(p + k));
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    // Continuation bytes are those below -64 as signed bytes.
+    acc = _mm256_sub_epi8(
+        acc, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, cr), _mm256_cmpeq_epi8(x, lf)),
+                             _mm256_cmpgt_epi8(c0, x)));
+  }
+  const __m256i sums = _mm256_sad_epu8(acc, _mm256_setzero_si256());
+  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
   return _mm256_testz_si256(e, e) != 0;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {

@@ -43,10 +43,19 @@ struct Block {
 static inline Block load(const unsigned char* p) {
   return {p};
 }
+// Eight bytes at a time: a byte of x is zero exactly when adding 7F to its low seven bits
+// leaves bit 7 clear and bit 7 was clear; the eight bits 7 are then gathered by one multiply.
 static inline std::uint64_t eq(const Block& b, unsigned char c) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t spread = 0x0101010101010101ull * c;
   std::uint64_t m = 0;
-  for (int k = 0; k < 64; ++k)
-    m |= static_cast<std::uint64_t>(b.p[k] == c) << k;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t w;
+    std::memcpy(&w, b.p + 8 * k, 8);
+    const std::uint64_t x = w ^ spread;
+    const std::uint64_t zero = ~(((x & low7) + low7) | x) & ~low7;
+    m |= ((zero >> 7) * 0x0102040810204080ull >> 56) << (8 * k);
+  }
   return m;
 }
 static inline void classify(const Block& b, std::uint64_t& sep, std::uint64_t& glue) {
@@ -379,7 +388,8 @@ LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::ui
                              _mm256_cmpgt_epi8(c0, x)));
   }
   const __m256i sums = _mm256_sad_epu8(acc, _mm256_setzero_si256());
-  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  const __m128i half =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
   lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
   return _mm256_testz_si256(e, e) != 0;

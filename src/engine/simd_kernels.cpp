@@ -95,6 +95,12 @@ static inline std::uint64_t highbits(const Block& b) {
     return 0;
   return ge(b, 0x80);
 }
+static inline bool ascii(const Block& b) {
+  std::uint64_t word[8];
+  std::memcpy(word, b.p, 64);
+  return ((word[0] | word[1] | word[2] | word[3] | word[4] | word[5] | word[6] | word[7]) &
+          0x8080808080808080ull) == 0;
+}
 static inline bool utf8clean(const unsigned char* p, std::size_t len) {
   unsigned err = 0;
   for (std::size_t k = 0; k < len; ++k) {
@@ -185,6 +191,10 @@ LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
 LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm_movemask_epi8(b.v[0]), _mm_movemask_epi8(b.v[1]), _mm_movemask_epi8(b.v[2]),
               _mm_movemask_epi8(b.v[3]));
+}
+LEXITALLY_INLINE bool ascii(const Block& b) {
+  return _mm_movemask_epi8(
+             _mm_or_si128(_mm_or_si128(b.v[0], b.v[1]), _mm_or_si128(b.v[2], b.v[3]))) == 0;
 }
 // One signed comparison: right for the bytes >= 128 (c >= 128), which is all it is used on.
 LEXITALLY_INLINE std::uint64_t gehigh(const Block& b, unsigned char c) {
@@ -318,6 +328,10 @@ LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
 }
 LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm256_movemask_epi8(b.v[0]), _mm256_movemask_epi8(b.v[1]));
+}
+LEXITALLY_INLINE bool ascii(const Block& b) {
+  return _mm256_testz_si256(_mm256_or_si256(b.v[0], b.v[1]),
+                            _mm256_set1_epi8(static_cast<char>(0x80))) != 0;
 }
 // One signed comparison: right for the bytes >= 128 (c >= 128), which is all it is used on.
 LEXITALLY_INLINE std::uint64_t gehigh(const Block& b, unsigned char c) {

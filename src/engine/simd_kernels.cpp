@@ -103,9 +103,9 @@ static inline bool ascii(const Block& b) {
 }
 static inline bool utf8clean(const unsigned char* p, std::size_t len) {
   unsigned err = 0;
-  for (std::size_t k = 0; k < len; ++k) {
-    const unsigned char a = p[k - 1], c = p[k];
-    const unsigned must = (p[k - 2] >= 0xE0 || p[k - 3] >= 0xF0) ? 0x80 : 0;
+  for (const unsigned char* q = p; q != p + len; ++q) {
+    const unsigned char a = q[-1], c = q[0];
+    const unsigned must = (q[-2] >= 0xE0 || q[-3] >= 0xF0) ? 0x80 : 0;
     err |= (kPairs.first[a >> 4] & kPairs.second[a & 15] & kPairs.third[c >> 4]) ^ must;
   }
   return err == 0;

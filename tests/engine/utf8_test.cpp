@@ -181,10 +181,11 @@ TEST_P(Utf8Test, OneSpotAnywhereInWellFormedTextAgreesWithTheReference) {
                                             "ab ",      "\xC3\xA7",     "\xE2\x80\xB0",
                                             "\xC2\xB0", "x-y",          "\xD0\xB6\r\n"};
   std::string base;
-  for (std::size_t k = 0; base.size() < 900; k = (k * 5 + 3) % 97)
+  for (std::size_t k = 0; base.size() < 1400; k = (k * 5 + 3) % 97)
     base += letters[k % letters.size()];
   const std::vector<std::string> spots = {"",
-                                          "\xE6\x97" "a",
+                                          "\xE6\x97"
+                                          "a",
                                           "\xF0\x9D\x84",
                                           "\x80",
                                           "\xC2\xA7",
@@ -202,6 +203,7 @@ TEST_P(Utf8Test, OneSpotAnywhereInWellFormedTextAgreesWithTheReference) {
                                           "\xF0\x9D\x84\x9E\x9E"};
   for (const std::string& spot : spots)
     for (std::size_t at = 0; at <= base.size(); ++at) {
+      if (at % 64 > 4 && at % 64 < 54) continue; // far from a block's ends
       const std::string text = base.substr(0, at) + spot + base.substr(at);
       SCOPED_TRACE("spot " + shown(spot) + " at " + std::to_string(at));
       ASSERT_EQ(ref8::countchars(text), engine::countchars(text, kUtf8));

@@ -43,10 +43,19 @@ struct Block {
 static inline Block load(const unsigned char* p) {
   return {p};
 }
+// Eight bytes at a time: a byte of x is zero exactly when adding 7F to its low seven bits
+// leaves bit 7 clear and bit 7 was clear; the eight bits 7 are then gathered by one multiply.
 static inline std::uint64_t eq(const Block& b, unsigned char c) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t spread = 0x0101010101010101ull * c;
   std::uint64_t m = 0;
-  for (int k = 0; k < 64; ++k)
-    m |= static_cast<std::uint64_t>(b.p[k] == c) << k;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t w;
+    std::memcpy(&w, b.p + 8 * k, 8);
+    const std::uint64_t x = w ^ spread;
+    const std::uint64_t zero = ~(((x & low7) + low7) | x) & ~low7;
+    m |= ((zero >> 7) * 0x0102040810204080ull >> 56) << (8 * k);
+  }
   return m;
 }
 static inline void classify(const Block& b, std::uint64_t& sep, std::uint64_t& glue) {
@@ -85,6 +94,27 @@ static inline std::uint64_t highbits(const Block& b) {
        0x8080808080808080ull) == 0)
     return 0;
   return ge(b, 0x80);
+}
+static inline bool ascii(const Block& b) {
+  std::uint64_t word[8];
+  std::memcpy(word, b.p, 64);
+  return ((word[0] | word[1] | word[2] | word[3] | word[4] | word[5] | word[6] | word[7]) &
+          0x8080808080808080ull) == 0;
+}
+static inline bool utf8clean(const unsigned char* p, std::size_t len) {
+  unsigned err = 0;
+  for (const unsigned char* q = p; q != p + len; ++q) {
+    const unsigned char a = q[-1], c = q[0];
+    const unsigned must = (q[-2] >= 0xE0 || q[-3] >= 0xF0) ? 0x80 : 0;
+    err |= (kPairs.first[a >> 4] & kPairs.second[a & 15] & kPairs.third[c >> 4]) ^ must;
+  }
+  return err == 0;
+}
+static inline bool utf8count(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  lost = 0;
+  for (std::size_t k = 0; k < len; ++k)
+    lost += p[k] == '\r' || p[k] == '\n' || (p[k] & 0xC0) == 0x80;
+  return utf8clean(p, len);
 }
 static inline unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(std::popcount(x));
@@ -162,6 +192,10 @@ LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm_movemask_epi8(b.v[0]), _mm_movemask_epi8(b.v[1]), _mm_movemask_epi8(b.v[2]),
               _mm_movemask_epi8(b.v[3]));
 }
+LEXITALLY_INLINE bool ascii(const Block& b) {
+  return _mm_movemask_epi8(
+             _mm_or_si128(_mm_or_si128(b.v[0], b.v[1]), _mm_or_si128(b.v[2], b.v[3]))) == 0;
+}
 // One signed comparison: right for the bytes >= 128 (c >= 128), which is all it is used on.
 LEXITALLY_INLINE std::uint64_t gehigh(const Block& b, unsigned char c) {
   const __m128i x = _mm_set1_epi8(static_cast<char>(c - 1));
@@ -183,6 +217,49 @@ LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
     m[k] = _mm_movemask_epi8(_mm_cmpeq_epi8(r, zero));
   }
   return ~join(m[0], m[1], m[2], m[3]);
+}
+// The pair-table check of 16 bytes at p against the three before them: nonzero bytes where
+// well-formed UTF-8 cannot be.
+LEXITALLY_INLINE __m128i pairerrors(const unsigned char* p) {
+  const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+  const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
+  const __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 3));
+  const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.first.data()));
+  const __m128i t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.second.data()));
+  const __m128i t3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.third.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i r = _mm_and_si128(
+      _mm_and_si128(_mm_shuffle_epi8(t1, _mm_and_si128(_mm_srli_epi16(p1, 4), nibble)),
+                    _mm_shuffle_epi8(t2, _mm_and_si128(p1, nibble))),
+      _mm_shuffle_epi8(t3, _mm_and_si128(_mm_srli_epi16(cur, 4), nibble)));
+  // Bit 7 where the byte must be a third or fourth byte: E0 or above two back, F0 or above
+  // three back.
+  const __m128i must = _mm_and_si128(
+      _mm_or_si128(_mm_subs_epu8(p2, _mm_set1_epi8(0x60)), _mm_subs_epu8(p3, _mm_set1_epi8(0x70))),
+      _mm_set1_epi8(static_cast<char>(0x80)));
+  return _mm_xor_si128(r, must);
+}
+LEXITALLY_INLINE bool utf8clean(const unsigned char* p, std::size_t len) {
+  __m128i e = _mm_setzero_si128();
+  for (std::size_t k = 0; k < len; k += 16)
+    e = _mm_or_si128(e, pairerrors(p + k));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) == 0xFFFF;
+}
+LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), c0 = _mm_set1_epi8(-64);
+  __m128i e = _mm_setzero_si128(), acc = _mm_setzero_si128();
+  for (std::size_t k = 0; k < len; k += 16) {
+    e = _mm_or_si128(e, pairerrors(p + k));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    // Continuation bytes are those below -64 as signed bytes.
+    acc = _mm_sub_epi8(acc, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+                                         _mm_cmpgt_epi8(c0, x)));
+  }
+  const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+  lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) == 0xFFFF;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));
@@ -252,6 +329,10 @@ LEXITALLY_INLINE std::uint64_t linebreaks(const Block& b) {
 LEXITALLY_INLINE std::uint64_t highbits(const Block& b) {
   return join(_mm256_movemask_epi8(b.v[0]), _mm256_movemask_epi8(b.v[1]));
 }
+LEXITALLY_INLINE bool ascii(const Block& b) {
+  return _mm256_testz_si256(_mm256_or_si256(b.v[0], b.v[1]),
+                            _mm256_set1_epi8(static_cast<char>(0x80))) != 0;
+}
 // One signed comparison: right for the bytes >= 128 (c >= 128), which is all it is used on.
 LEXITALLY_INLINE std::uint64_t gehigh(const Block& b, unsigned char c) {
   const __m256i x = _mm256_set1_epi8(static_cast<char>(c - 1));
@@ -274,6 +355,58 @@ LEXITALLY_INLINE std::uint64_t specialbytes(const Block& b) {
     m[k] = _mm256_movemask_epi8(_mm256_cmpeq_epi8(r, zero));
   }
   return ~join(m[0], m[1]);
+}
+// The pair-table check of 32 bytes at p against the three before them: nonzero bytes where
+// well-formed UTF-8 cannot be.
+LEXITALLY_INLINE __m256i pairerrors(const unsigned char* p) {
+  const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+  const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+  const __m256i p3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 3));
+  const __m256i tfirst = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.first.data())));
+  const __m256i tsecond = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.second.data())));
+  const __m256i tthird = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairs.third.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i r = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(tfirst, _mm256_and_si256(_mm256_srli_epi16(p1, 4), nibble)),
+          _mm256_shuffle_epi8(tsecond, _mm256_and_si256(p1, nibble))),
+      _mm256_shuffle_epi8(tthird, _mm256_and_si256(_mm256_srli_epi16(cur, 4), nibble)));
+  // Bit 7 where the byte must be a third or fourth byte: E0 or above two back, F0 or above
+  // three back.
+  const __m256i must =
+      _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(p2, _mm256_set1_epi8(0x60)),
+                                       _mm256_subs_epu8(p3, _mm256_set1_epi8(0x70))),
+                       _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(r, must);
+}
+LEXITALLY_INLINE bool utf8clean(const unsigned char* p, std::size_t len) {
+  __m256i e = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < len; k += 32)
+    e = _mm256_or_si256(e, pairerrors(p + k));
+  return _mm256_testz_si256(e, e) != 0;
+}
+LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'),
+                c0 = _mm256_set1_epi8(-64);
+  __m256i e = _mm256_setzero_si256(), acc = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < len; k += 32) {
+    e = _mm256_or_si256(e, pairerrors(p + k));
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    // Continuation bytes are those below -64 as signed bytes.
+    acc = _mm256_sub_epi8(
+        acc, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, cr), _mm256_cmpeq_epi8(x, lf)),
+                             _mm256_cmpgt_epi8(c0, x)));
+  }
+  const __m256i sums = _mm256_sad_epu8(acc, _mm256_setzero_si256());
+  const __m128i half =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+  return _mm256_testz_si256(e, e) != 0;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));

@@ -173,6 +173,53 @@ TEST_P(Utf8Test, RandomTextsAgreeWithTheReferenceWholeAndInPieces) {
   }
 }
 
+// Well-formed text several blocks long, with one damaged or special spot put at every place:
+// runs of well-formed text are checked and counted a block or a group of blocks at a time, so
+// each spot must also fall across the ends of blocks and groups, cutting the sequences there.
+TEST_P(Utf8Test, OneSpotAnywhereInWellFormedTextAgreesWithTheReference) {
+  const std::vector<std::string> letters = {"\xCE\xBB", "\xE6\x97\xA5", "\xF0\x9D\x84\x9E",
+                                            "ab ",      "\xC3\xA7",     "\xE2\x80\xB0",
+                                            "\xC2\xB0", "x-y",          "\xD0\xB6\r\n"};
+  std::string base;
+  for (std::size_t k = 0; base.size() < 1400; k = (k * 5 + 3) % 97)
+    base += letters[k % letters.size()];
+  const std::vector<std::string> spots = {"",
+                                          "\xE6\x97"
+                                          "a",
+                                          "\xF0\x9D\x84",
+                                          "\x80",
+                                          "\xC2\xA7",
+                                          "\xC2\xB0",
+                                          "\xE0\x80\x80",
+                                          "\xED\xA0\x80",
+                                          "\xF4\x90\x80\x80",
+                                          "\xC0\xAF",
+                                          "\xFF",
+                                          "\xC2",
+                                          "\xE9 ",
+                                          "' ",
+                                          "\xA7\xB0",
+                                          "\xC2\xC2\xA7",
+                                          "\xF0\x9D\x84\x9E\x9E"};
+  for (const std::string& spot : spots)
+    for (std::size_t at = 0; at <= base.size(); ++at) {
+      if (at % 64 > 4 && at % 64 < 54) continue; // far from a block's ends
+      const std::string text = base.substr(0, at) + spot + base.substr(at);
+      SCOPED_TRACE("spot " + shown(spot) + " at " + std::to_string(at));
+      ASSERT_EQ(ref8::countchars(text), engine::countchars(text, kUtf8));
+      ASSERT_EQ(ref8::countwords(text), engine::countwords(text, kUtf8));
+      std::uint64_t sequences = 0, odd = 0;
+      for (const ref8::Char& ch : ref8::decode(text)) {
+        sequences += ch.code >= 0x80;
+        odd += ch.code < 0;
+      }
+      const engine::detail::Utf8Tally tally =
+          engine::detail::kernels().tally8(engine::detail::bytes(text), text.size());
+      ASSERT_EQ(sequences, tally.sequences);
+      ASSERT_EQ(odd, tally.odd);
+    }
+}
+
 TEST_P(Utf8Test, CharactersAndClassesByCodePoint) {
   struct Case {
     std::string text;

@@ -111,6 +111,69 @@ constexpr bool specialexact() {
 }
 static_assert(specialexact(), "the special-byte tables must find exactly those bytes");
 
+// Nibble tables that check UTF-8 a pair of bytes at a time: for a byte a followed by b,
+// first[a >> 4] & second[a & 15] & third[b >> 4] has a bit of 0-6 set when the pair cannot
+// occur in well-formed UTF-8 (a lead without its continuation, a continuation after ASCII,
+// overlong forms, surrogates, code points past U+10FFFF, bytes that never lead), and bit 7
+// when b continues a continuation byte, which is right only as the third or fourth byte of a
+// sequence. Each bit is one such rule, a product of nibble sets; two rules of one lead share
+// a bit where their union is still a product.
+struct PairTables {
+  std::array<unsigned char, 16> first{}, second{}, third{};
+};
+constexpr PairTables makepairs() {
+  PairTables t;
+  const auto rule = [&t](unsigned char bit, int h1lo, int h1hi, std::array<bool, 16> lows, int h2lo,
+                         int h2hi) {
+    for (int h = h1lo; h <= h1hi; ++h)
+      t.first[static_cast<std::size_t>(h)] |= bit;
+    for (int l = 0; l < 16; ++l)
+      if (lows[static_cast<std::size_t>(l)]) t.second[static_cast<std::size_t>(l)] |= bit;
+    for (int h = h2lo; h <= h2hi; ++h)
+      t.third[static_cast<std::size_t>(h)] |= bit;
+  };
+  const auto lowset = [](int from, int to) {
+    std::array<bool, 16> s{};
+    for (int l = from; l <= to; ++l)
+      s[static_cast<std::size_t>(l)] = true;
+    return s;
+  };
+  const auto all = lowset(0, 15);
+  rule(1, 0xC, 0xF, all, 0x0, 0x7);               // lead, then ASCII
+  rule(1, 0xC, 0xF, all, 0xC, 0xF);               // lead, then lead
+  rule(2, 0x0, 0x7, all, 0x8, 0xB);               // ASCII, then continuation
+  rule(4, 0xC, 0xC, lowset(0, 1), 0x8, 0xB);      // C0, C1: overlong
+  rule(8, 0xE, 0xE, lowset(0, 0), 0x8, 0x9);      // E0 80-9F: overlong
+  rule(16, 0xE, 0xE, lowset(0xD, 0xD), 0xA, 0xB); // ED A0-BF: surrogate
+  rule(32, 0xF, 0xF, lowset(4, 15), 0x9, 0xB);    // F4 90-BF, F5-FF: too large
+  auto f8 = lowset(5, 15);
+  f8[0] = true;
+  rule(64, 0xF, 0xF, f8, 0x8, 0x8);   // F0 80-8F overlong, F5-FF 80-8F
+  rule(128, 0x8, 0xB, all, 0x8, 0xB); // continuation, then continuation
+  return t;
+}
+inline constexpr PairTables kPairs = makepairs();
+
+// Every rule splits the second byte at multiples of 16, so its first and last value of each
+// high nibble stand for the rest (and keep the check within the compilers' step limits).
+constexpr bool pairsexact() {
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; b += (b & 15) == 0 ? 15 : 1) {
+      const unsigned r = kPairs.first[static_cast<std::size_t>(a >> 4)] &
+                         kPairs.second[static_cast<std::size_t>(a & 15)] &
+                         kPairs.third[static_cast<std::size_t>(b >> 4)];
+      const bool cont = (b & 0xC0) == 0x80;
+      const bool bad = (a >= 0xC0 && !cont) || (a < 0x80 && cont) ||
+                       (cont && (a == 0xC0 || a == 0xC1 || a >= 0xF5)) ||
+                       (a == 0xE0 && b < 0xA0 && cont) || (a == 0xED && b >= 0xA0 && cont) ||
+                       (a == 0xF0 && b < 0x90 && cont) || (a == 0xF4 && b >= 0x90 && cont);
+      if (((r & 0x7F) != 0) != bad) return false;
+      if (((r & 0x80) != 0) != ((a & 0xC0) == 0x80 && cont)) return false;
+    }
+  return true;
+}
+static_assert(pairsexact(), "the pair tables must find exactly the pairs UTF-8 rules out");
+
 // Word-count state carried from one piece of text to the next.
 struct CharWordState {
   std::uint64_t crlf = 0;   // CR and LF seen

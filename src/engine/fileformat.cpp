@@ -20,13 +20,13 @@ using detail::bytes;
 
 // Input is converted a slice at a time into a buffer that a slice can never overflow: at most
 // three bytes of output for a byte of input (a Windows-1252 byte that becomes a three-byte
-// character; an LF that becomes CR LF is two), and room for a whole 16-byte store past the
-// last byte. The buffer stays in the cache while the sink copies it out.
+// character; an LF that becomes CR LF is two), and room for the 16-byte stores that reach past
+// the last byte. The buffer stays in the cache while the sink copies it out.
 constexpr std::size_t kSlice = 16 * 1024;
-constexpr std::size_t kBuffer = 3 * kSlice + 64;
+constexpr std::size_t kBuffer = 3 * kSlice + 128;
 
 // The UTF-8 form of each Windows-1252 byte, as four bytes to store at once: the character's
-// bytes, then its length in the last one.
+// bytes, then its length in the last one (0 for CR and LF).
 using Utf8Form = std::array<char, 4>;
 const std::array<Utf8Form, 256>& utf8forms() {
   static const std::array<Utf8Form, 256> forms = [] {
@@ -37,6 +37,8 @@ const std::array<Utf8Form, 256>& utf8forms() {
       std::copy(u.begin(), u.end(), f.begin());
       f[3] = static_cast<char>(u.size());
     }
+    t['\r'][3] = 0; // line ends are converted apart
+    t['\n'][3] = 0;
     return t;
   }();
   return forms;
@@ -66,6 +68,25 @@ struct Block16 {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
   }
   unsigned high() const { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+  // Bytes whose top bits are the pattern.
+  unsigned top(unsigned char bits, unsigned char pattern) const {
+    const __m128i t = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(bits)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(t, _mm_set1_epi8(static_cast<char>(pattern)))));
+  }
+  // The second bytes of the UTF-8 forms of bytes A0 to FF: bit 6 cleared in every byte from 80.
+  void storetrails(char* o) const {
+    const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_andnot_si128(_mm_and_si128(high, _mm_set1_epi8(0x40)), v));
+  }
+  // The Windows-1252 bytes of two-byte characters up to U+00FF in their second byte: 40 more
+  // after a C3.
+  void storelatin1(char* o) const {
+    const __m128i c3 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC3)));
+    const __m128i add = _mm_and_si128(_mm_slli_si128(c3, 1), _mm_set1_epi8(0x40));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi8(v, add));
+  }
 };
 #else
 struct Block16 {
@@ -84,8 +105,33 @@ struct Block16 {
       m |= static_cast<unsigned>(p[k] >> 7) << k;
     return m;
   }
+  unsigned top(unsigned char bits, unsigned char pattern) const {
+    unsigned m = 0;
+    for (unsigned k = 0; k < 16; ++k)
+      m |= static_cast<unsigned>((p[k] & bits) == pattern) << k;
+    return m;
+  }
+  void storetrails(char* o) const {
+    for (unsigned k = 0; k < 16; ++k)
+      o[k] = static_cast<char>(p[k] >= 0x80 ? p[k] & 0xBF : p[k]);
+  }
+  void storelatin1(char* o) const {
+    for (unsigned k = 0; k < 16; ++k)
+      o[k] = static_cast<char>(p[k] + (k > 0 && p[k - 1] == 0xC3 ? 0x40 : 0));
+  }
 };
 #endif
+
+// Bits set in a 16-bit mask, without relying on the processor's instruction for it.
+unsigned bitcount(unsigned m) {
+  static constexpr auto table = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned k = 0; k < 256; ++k)
+      t[k] = static_cast<unsigned char>(std::popcount(k));
+    return t;
+  }();
+  return table[m & 0xFF] + table[(m >> 8) & 0xFF];
+}
 
 void putcrlf(char*& o) {
   o[0] = '\r';
@@ -139,65 +185,105 @@ struct LineEnds {
   }
 };
 
+// A 16-byte block copied to o with a byte put in before each byte of `before` (a lone LF's
+// CR, the UTF-8 lead of a byte from A0) and after each of `after` (a lone CR's LF). src is the
+// block as it goes out, readable for 32 bytes; p the input block, for the leads. Each byte put
+// in shifts the rest of the block by one, which a second store from that point writes.
+char* insertblock(const char* src, const unsigned char* p, unsigned before, unsigned after,
+                  unsigned lonelf, char* o) {
+  Block16(reinterpret_cast<const unsigned char*>(src)).store(o);
+  unsigned shift = 0;
+  for (unsigned all = before | after; all; all &= all - 1, ++shift) {
+    const auto k = static_cast<unsigned>(std::countr_zero(all));
+    if ((before >> k) & 1) {
+      Block16(reinterpret_cast<const unsigned char*>(src + k)).store(o + shift + k + 1);
+      o[shift + k] = (lonelf >> k) & 1 ? '\r' : static_cast<char>(0xC2 | ((p[k] >> 6) & 1));
+    } else {
+      Block16(reinterpret_cast<const unsigned char*>(src + k + 1)).store(o + shift + k + 2);
+      o[shift + k + 1] = '\n';
+    }
+  }
+  return o + 16 + shift;
+}
+
+// The line ends of a block whose last byte is no CR (so that none needs the next block): the
+// pairs, and the lone CRs and LFs that become pairs.
+struct BlockEnds {
+  unsigned lonecr, lonelf;
+  BlockEnds(unsigned crm, unsigned lfm, LineEndCounts& counts) {
+    const unsigned pairs = crm & (lfm >> 1);
+    lonecr = crm & ~pairs;
+    lonelf = lfm & ~(pairs << 1);
+    counts.crlf += bitcount(pairs);
+    counts.cr += bitcount(lonecr);
+    counts.lf += bitcount(lonelf);
+  }
+};
+
 // UTF-8 bytes go through as they are, their line ends made CR LF. Blocks without CR or LF,
-// nearly all of a text, are copied whole.
+// nearly all of a text, are copied whole, and so are blocks of CR LF pairs.
 char* crlftext(const unsigned char* p, std::size_t n, char* o, LineEnds& ends) {
   std::size_t i = ends.begin(p, n, o);
   while (i < n) {
-    for (; i + 16 <= n; i += 16, o += 16) {
+    for (; i + 32 <= n; i += 16) {
       const Block16 b(p + i);
-      b.store(o);
-      const unsigned m = b.eq('\r') | b.eq('\n');
-      if (m) {
-        const auto k = static_cast<unsigned>(std::countr_zero(m));
-        i += k;
-        o += k;
-        break;
+      const unsigned crm = b.eq('\r'), lfm = b.eq('\n');
+      if ((crm | lfm) == 0) {
+        b.store(o);
+        o += 16;
+      } else if (crm < 0x8000) {
+        const BlockEnds e(crm, lfm, ends.counts);
+        o = insertblock(reinterpret_cast<const char*>(p + i), p + i, e.lonelf, e.lonecr, e.lonelf,
+                        o);
+      } else {
+        break; // a CR in the last byte: its partner is in the next block
       }
     }
-    if (i + 16 > n)
-      for (; i < n && p[i] != '\r' && p[i] != '\n'; ++i)
-        *o++ = static_cast<char>(p[i]);
-    if (i < n) i = ends.at(p, i, n, o);
+    const std::size_t stop = std::min(n, i + 16);
+    for (; i < stop && p[i] != '\r' && p[i] != '\n'; ++i)
+      *o++ = static_cast<char>(p[i]);
+    if (i < stop) i = ends.at(p, i, n, o);
   }
   return o;
 }
 
-// Windows-1252 bytes become UTF-8, their line ends CR LF. A block of ASCII is copied whole; a
-// block with other bytes but no line end is converted byte by byte from the table, without a
-// branch.
+// Windows-1252 bytes become UTF-8, their line ends CR LF. A block of ASCII is copied whole, a
+// block with bytes from A0 (two-byte characters) and line ends is converted as a whole too; a
+// block with bytes 80 to 9F goes byte by byte from the table.
 char* cp1252text(const unsigned char* p, std::size_t n, char* o, LineEnds& ends) {
   const auto& forms = utf8forms();
-  const auto put = [&](unsigned char c) {
-    const Utf8Form& f = forms[c];
-    std::memcpy(o, f.data(), 4);
-    o += static_cast<unsigned char>(f[3]);
-  };
+  alignas(16) char trails[48] = {};
   std::size_t i = ends.begin(p, n, o);
-  while (i + 16 <= n) {
-    const Block16 b(p + i);
-    const unsigned breaks = b.eq('\r') | b.eq('\n');
-    const unsigned high = b.high();
-    if ((breaks | high) == 0) {
-      b.store(o);
-      i += 16;
-      o += 16;
-    } else if (breaks == 0) {
-      for (std::size_t k = 0; k < 16; ++k)
-        put(p[i + k]);
-      i += 16;
-    } else {
-      const std::size_t stop = i + static_cast<unsigned>(std::countr_zero(breaks));
-      for (; i < stop; ++i)
-        put(p[i]);
-      i = ends.at(p, i, n, o);
-    }
-  }
   while (i < n) {
-    if (p[i] == '\r' || p[i] == '\n')
-      i = ends.at(p, i, n, o);
-    else
-      put(p[i++]);
+    if (i + 16 <= n) {
+      const Block16 b(p + i);
+      const unsigned crm = b.eq('\r'), lfm = b.eq('\n'), high = b.high();
+      if ((crm | lfm | high) == 0) {
+        b.store(o);
+        i += 16;
+        o += 16;
+        continue;
+      }
+      // Each byte put in costs a store and a branch: a block dense with them goes faster
+      // through the table.
+      if (crm < 0x8000 && b.top(0xE0, 0x80) == 0 && bitcount(crm | lfm | high) <= 4) {
+        const BlockEnds e(crm, lfm, ends.counts);
+        b.storetrails(trails);
+        o = insertblock(trails, p + i, high | e.lonelf, e.lonecr, e.lonelf, o);
+        i += 16;
+        continue;
+      }
+    }
+    for (const std::size_t stop = std::min(n, i + 16); i < stop;) {
+      const Utf8Form& f = forms[p[i]];
+      if (f[3] == 0) {
+        i = ends.at(p, i, n, o);
+        continue;
+      }
+      std::memcpy(o, f.data(), 4);
+      o += static_cast<unsigned char>(f[3]);
+      ++i;
+    }
   }
   return o;
 }
@@ -399,9 +485,9 @@ struct LineEndTally {
       const Block16 b(p + i);
       const unsigned crm = b.eq('\r'), lfm = b.eq('\n');
       if ((crm | lfm) == 0) continue;
-      crs += static_cast<unsigned>(std::popcount(crm));
-      lfs += static_cast<unsigned>(std::popcount(lfm));
-      pairs += static_cast<unsigned>(std::popcount(crm & (lfm >> 1)));
+      crs += bitcount(crm);
+      lfs += bitcount(lfm);
+      pairs += bitcount(crm & (lfm >> 1));
       if ((crm >> 15) && i + 16 < n && p[i + 16] == '\n') ++pairs;
     }
     for (; i < n; ++i) {
@@ -482,6 +568,7 @@ struct FileEncoder::State {
   ByteSink sink;
   std::unique_ptr<char[]> buffer{new char[kBuffer]};
   std::string carry; // the last bytes of a piece that the next one decides
+  alignas(16) char latin1[48] = {};
   std::string utf16out;
   Utf16Encoder utf16{format.encoding == FileEncoding::utf16be};
   std::string_view lineend;
@@ -513,28 +600,34 @@ struct FileEncoder::State {
   std::size_t lineends(const unsigned char* p, std::size_t n, bool final, char*& o) {
     std::size_t i = 0;
     while (i < n) {
-      for (; i + 16 <= n; i += 16, o += 16) {
+      // A block whose CRs all have their LF in it loses one byte of each pair (none for CR LF):
+      // each removed byte shifts the rest back by one, which a store of the input after it
+      // writes.
+      for (; i + 32 <= n; i += 16) {
         const Block16 b(p + i);
+        const unsigned crm = b.eq('\r');
         b.store(o);
-        if (const unsigned m = b.eq('\r')) {
-          const auto k = static_cast<unsigned>(std::countr_zero(m));
-          i += k;
-          o += k;
-          break;
+        if (crm == 0) {
+          o += 16;
+          continue;
         }
+        if (crm >= 0x8000) break;
+        const unsigned pairs = crm & (b.eq('\n') >> 1);
+        unsigned shift = 0;
+        if (lineend.size() == 1)
+          for (unsigned r = lineend[0] == '\n' ? pairs : pairs << 1; r; r &= r - 1, ++shift) {
+            const auto k = static_cast<unsigned>(std::countr_zero(r));
+            Block16(p + i + k + 1).store(o + k - shift);
+          }
+        o += 16 - shift;
       }
-      if (i + 16 > n)
-        for (; i < n && p[i] != '\r'; ++i)
-          *o++ = static_cast<char>(p[i]);
-      if (i == n) break;
-      if (i + 1 == n && !final) return i;
-      if (i + 1 < n && p[i + 1] == '\n') {
-        std::memcpy(o, lineend.data(), lineend.size());
-        o += lineend.size();
-        i += 2;
-      } else {
-        *o++ = '\r';
-        ++i;
+      const std::size_t stop = std::min(n, i + 16);
+      for (; i < stop && p[i] != '\r'; ++i)
+        *o++ = static_cast<char>(p[i]);
+      if (i < stop) {
+        const std::size_t next = crat(p, i, n, final, o);
+        if (next == i) return i;
+        i = next;
       }
     }
     return n;
@@ -567,38 +660,70 @@ struct FileEncoder::State {
     return len;
   }
 
+  // The line end at the CR p[i]; returns the index after it, or i when it waits for the next
+  // piece.
+  std::size_t crat(const unsigned char* p, std::size_t i, std::size_t n, bool final, char*& o) {
+    if (i + 1 == n && !final) return i;
+    if (i + 1 < n && p[i + 1] == '\n') {
+      std::memcpy(o, lineend.data(), lineend.size());
+      o += lineend.size();
+      return i + 2;
+    }
+    *o++ = '\r';
+    return i + 1;
+  }
+
+  // Blocks of ASCII without CR are copied whole; other blocks go character by character, the
+  // letters of Western languages (two-byte sequences up to U+00FF) without a table.
   std::size_t cp1252(const unsigned char* p, std::size_t n, bool final, char*& o) {
     std::size_t i = 0;
     while (i < n) {
-      for (; i + 16 <= n; i += 16, o += 16) {
+      if (i + 16 <= n) {
         const Block16 b(p + i);
-        b.store(o);
-        if (const unsigned m = b.eq('\r') | b.high()) {
-          const auto k = static_cast<unsigned>(std::countr_zero(m));
-          i += k;
-          o += k;
-          break;
+        const unsigned crm = b.eq('\r'), high = b.high();
+        if ((crm | high) == 0) {
+          b.store(o);
+          i += 16;
+          o += 16;
+          continue;
+        }
+        // A block of ASCII and whole two-byte characters up to U+00FF, with no CR in its last
+        // byte: the lead bytes go, and with them the byte of each CR LF that the line end
+        // drops.
+        const unsigned c2 = b.eq('\xC2'), leads = c2 | b.eq('\xC3'), conts = b.top(0xC0, 0x80);
+        if (crm < 0x8000 && leads < 0x8000 && high == (leads | conts) && conts == leads << 1 &&
+            ((c2 << 1) & b.top(0xE0, 0x80)) == 0 && bitcount(leads | crm) <= 4) {
+          const unsigned pairs = crm & (b.eq('\n') >> 1);
+          const unsigned drop = lineend.size() == 2 ? 0 : lineend[0] == '\n' ? pairs : pairs << 1;
+          b.storelatin1(latin1);
+          Block16(reinterpret_cast<const unsigned char*>(latin1)).store(o);
+          unsigned shift = 0;
+          for (unsigned r = leads | drop; r; r &= r - 1, ++shift) {
+            const auto k = static_cast<unsigned>(std::countr_zero(r));
+            Block16(reinterpret_cast<const unsigned char*>(latin1 + k + 1)).store(o + k - shift);
+          }
+          o += 16 - shift;
+          i += 16;
+          continue;
         }
       }
-      if (i + 16 > n)
-        for (; i < n && p[i] != '\r' && p[i] < 0x80; ++i)
-          *o++ = static_cast<char>(p[i]);
-      if (i == n) break;
-      if (p[i] == '\r') {
-        if (i + 1 == n && !final) return i;
-        if (i + 1 < n && p[i + 1] == '\n') {
-          std::memcpy(o, lineend.data(), lineend.size());
-          o += lineend.size();
-          i += 2;
-        } else {
-          *o++ = '\r';
-          ++i;
+      for (const std::size_t stop = std::min(n, i + 16); i < stop;) {
+        // ASCII and the two-byte characters U+00A0 to U+00FF without a branch between them:
+        // in a Western text they alternate at random.
+        const unsigned c = p[i], d = i + 1 < n ? p[i + 1] : 0;
+        const unsigned u = ((c & 1u) << 6) | (d & 0x3Fu) | 0x80u;
+        const bool two = ((c & 0xFEu) == 0xC2) & ((d & 0xC0u) == 0x80) & (u >= 0xA0);
+        if (two | ((c < 0x80) & (c != '\r'))) {
+          *o++ = static_cast<char>(two ? u : c);
+          i += two ? 2 : 1;
+          continue;
         }
-        continue;
-      }
-      // Runs of non-ASCII characters, as in most words of such a text, go on here without
-      // going back to the block loop.
-      while (i < n && p[i] >= 0x80) {
+        if (c == '\r') {
+          const std::size_t next = crat(p, i, n, final, o);
+          if (next == i) return i;
+          i = next;
+          continue;
+        }
         const std::size_t len = cp1252char(p, i, n, final, o);
         if (len == 0) return i;
         i += len;

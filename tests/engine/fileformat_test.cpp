@@ -298,15 +298,18 @@ std::string randomfile(std::mt19937& rng, bool& mixed) {
                               : std::u16string(u"\r");
   };
   const std::size_t length = rng() % 4 ? rng() % 40 : rng() % 3000;
+  // Now and then line ends in nearly every 16-byte block, several to a block.
+  const unsigned every = rng() % 3 ? 10 : 2;
+  const bool latin = rng() % 2;
   if (encoding == FileEncoding::utf16le || encoding == FileEncoding::utf16be) {
     std::u16string units;
     while (units.size() < length) {
-      const unsigned r = rng() % 10;
+      const unsigned r = rng() % every;
       if (r == 0) {
         units += lineend();
       } else {
-        char16_t u = r < 5 ? static_cast<char16_t>('a' + rng() % 26)
-                           : static_cast<char16_t>(rng() % 0x10000);
+        char16_t u = rng() % 2 ? static_cast<char16_t>('a' + rng() % 26)
+                               : static_cast<char16_t>(rng() % 0x10000);
         if (u == '\r' || u == '\n') u = 0;
         units += u;
       }
@@ -321,14 +324,16 @@ std::string randomfile(std::mt19937& rng, bool& mixed) {
       "\xE9", "\x80", "\xC3", "\xED\xA0\x80"};
   std::u16string ends;
   while (file.size() < length) {
-    const unsigned r = rng() % 12;
+    const unsigned r = rng() % (every + 2);
     if (r == 0) {
       for (const char16_t u : lineend())
         file += static_cast<char>(u);
     } else if (r == 1) {
       file += '\0';
     } else if (encoding == FileEncoding::windows1252) {
-      char c = static_cast<char>(rng() % 256);
+      // Half the files hold only ASCII and the letters from A0, as Western texts do.
+      char c = static_cast<char>(latin ? (rng() % 2 ? 32 + rng() % 96 : 0xA0 + rng() % 96)
+                                       : rng() % 256);
       if (c == '\r' || c == '\n') c = 'x';
       file += c;
     } else {

@@ -210,6 +210,16 @@ const int kRegistered = [] {
       sink(converted);
     });
   });
+  // Opening as the window does it: the encoding decided over the whole file, then the file
+  // decoded; against today's reader above.
+  reg("fileformat/open/utf8_lf", [](benchmark::State& s) {
+    compare(s, utf8().file, [](std::string_view in, const engine::ByteSink& sink) {
+      engine::EncodingDecider decider;
+      for (std::size_t at = 0; at < in.size(); at += kPart)
+        decider.feed(in.substr(at, kPart));
+      decode(in, decider.result(), sink);
+    });
+  });
   reg("fileformat/encode/utf8_lf", [](benchmark::State& s) {
     compare(s, utf8().panel, [](std::string_view in, const engine::ByteSink& sink) {
       encode(in, {FileEncoding::utf8, LineEnd::lf, false}, sink);

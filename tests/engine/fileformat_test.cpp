@@ -47,7 +47,12 @@ struct Decoded {
 
 Decoded decode(const std::vector<std::string_view>& parts, FileEncoding encoding) {
   Decoded d;
-  engine::FileDecoder decoder(encoding, [&](std::string_view s) { d.text += s; });
+  // However large the parts, the text comes out in runs of bounded size: a file of any size
+  // reads in bounded memory.
+  engine::FileDecoder decoder(encoding, [&](std::string_view s) {
+    EXPECT_LE(s.size(), 64u << 10);
+    d.text += s;
+  });
   for (const std::string_view part : parts)
     decoder.feed(part);
   decoder.finish();

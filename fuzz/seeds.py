@@ -201,6 +201,31 @@ def utf8_cases():
             yield engine_case(t, w, b"#", (i + j) % 4, seed=i * 7 + j)
 
 
+def fileformat_cases():
+    def u16(text, be):
+        return (b"\xfe\xff" if be else b"\xff\xfe") + text.encode("utf-16-be" if be else "utf-16-le")
+    files = [
+        b"", b"a\r\nb\r\n", b"a\nb\n\n", b"a\rb\r\r", b"word", b"\n\n",
+        b"caf\xe9\nna\xefve \x80 \x81\x9f\n", b"\xef\xbb\xbfcaf\xc3\xa9\n",
+        b"na\xc3\xafve caf\xe9 \xe2\x82\xac\r", b"a\x00b\r\n\x00",
+        b"a\r\nb\nc\n", b"a\nb\r", b"a\r\r\n", b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff",
+        b"\xef\xbb", u16("h\u00e9\r\n\u20ac\r\n\U0001F600", False),
+        u16("a\rb\u4e2d\r", True), u16("a\r", False) + b"\n", u16("a\nb", True) + b"\r",
+        b"\xff\xfea\x00\x00\xd8\n\x00\x00\xdc\n\x00",
+        # Blocks of Western letters and line ends across the 16-byte blocks.
+        ("d\u00e9j\u00e0 \u00fcber caf\u00e9 \u00e7a\n" * 8).encode("cp1252"),
+        ("d\u00e9j\u00e0 \u00fcber caf\u00e9 \u00e7a\r\n" * 8).encode(),
+        b"x" * 15 + b"\r\n" + b"y" * 14 + b"\r\r\n\n" + b"z" * 40 + b"\r",
+    ]
+    for i, f in enumerate(files):
+        yield bytes([255, i * 37 % 256]) + f
+    # Read in a forced encoding: a mark of another one, UTF-16 without its mark.
+    yield bytes([3, 5]) + b"h\x00i\x00\r\x00\n\x00"
+    yield bytes([0, 9]) + b"\xef\xbb\xbfx\ny\n"
+    yield bytes([1, 11]) + b"\xef\xbb\xbf\xe9\r"
+    yield bytes([4, 13]) + b"\xff\xfe\x00a"
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)
@@ -242,6 +267,7 @@ def main():
           + [struct.pack(">H", 10000) + n for n in HISTORY_NUMBERS]
           + [struct.pack(">H", 0) + b"0\r\n"])
     write("textmodel", list(textmodel_cases()))
+    write("fileformat", list(fileformat_cases()))
 
 
 if __name__ == "__main__":

@@ -16,10 +16,6 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t cp1252char(unsigned char c) {
-  return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
-}
-
 void appendutf8(std::string& out, char32_t u) {
   if (u < 0x80) {
     out.push_back(static_cast<char>(u));
@@ -58,6 +54,10 @@ bool startswith(std::string_view text, std::string_view prefix) {
 }
 
 } // namespace
+
+char32_t cp1252char(unsigned char c) {
+  return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
+}
 
 void EncodingDecider::tally(std::string_view text) {
   const detail::Utf8Tally t = detail::kernels().tally8(detail::bytes(text), text.size());

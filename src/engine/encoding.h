@@ -92,6 +92,10 @@ std::string fromtext(std::string_view text, FileEncoding encoding, bool oddtail 
 std::string utf16toutf8(std::string_view bytes, bool bigendian);
 std::string utf8toutf16(std::string_view text, bool bigendian, bool oddtail = false);
 
+// The character of a Windows-1252 byte; the five bytes the code page leaves undefined are the
+// characters of the same value.
+char32_t cp1252char(unsigned char byte);
+
 // Windows-1252 to UTF-8: every byte becomes one character (the five bytes the code page
 // leaves undefined become U+0081, U+008D, U+008F, U+0090 and U+009D).
 std::string cp1252toutf8(std::string_view text);

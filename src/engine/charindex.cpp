@@ -74,6 +74,37 @@ std::size_t gather(const std::vector<std::string_view>& parts, std::size_t i, st
 
 } // namespace
 
+void appendunits(Encoding encoding, std::string_view bytes, std::u16string& out) {
+  std::string converted;
+  if (encoding == Encoding::windows1252) {
+    converted = cp1252toutf8(bytes);
+    bytes = converted;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  out.reserve(out.size() + n);
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t len = detail::charlen(p + i, n - i);
+    if (len == 1 && p[i] >= 0x80) { // an odd byte
+      const std::string c = cp1252toutf8(bytes.substr(i, 1));
+      appendunits(Encoding::utf8, c, out);
+    } else if (len == 1) {
+      out.push_back(p[i]);
+    } else {
+      char32_t u = p[i] & (0x7F >> len);
+      for (std::size_t k = 1; k < len; ++k)
+        u = (u << 6) | (p[i + k] & 0x3F);
+      if (u >= 0x10000) {
+        out.push_back(static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF)));
+      } else {
+        out.push_back(static_cast<char16_t>(u));
+      }
+    }
+    i += len;
+  }
+}
+
 CharIndex::CharIndex(Encoding encoding, std::uint64_t stride)
     : encoding_(encoding), stride_(std::max<std::uint64_t>(stride, 8)) {
   reset();

@@ -16,11 +16,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 class BlockText;
+
+// The UTF-16 units of bytes of a text in the encoding, as the index counts them (an odd byte of
+// UTF-8 as its Windows-1252 character), appended to out. The bytes begin at a character and
+// end at one (or at the text's end).
+void appendunits(Encoding encoding, std::string_view bytes, std::u16string& out);
 
 class CharIndex {
 public:

@@ -111,6 +111,10 @@ Walk plainwalk(const std::string& s) {
   if (index.unitcount(text) != units)
     return ::testing::AssertionFailure()
            << "unitcount " << index.unitcount(text) << " for " << units;
+  std::u16string shown;
+  engine::appendunits(index.encoding(), s, shown);
+  if (shown.size() != units)
+    return ::testing::AssertionFailure() << "appendunits gives " << shown.size() << " units";
   if (index.unitof(text, s.size() + 5) != units || index.byteof(text, units + 5) != s.size())
     return ::testing::AssertionFailure() << "offsets past the end";
   return ::testing::AssertionSuccess();
@@ -156,6 +160,17 @@ TEST(CharIndex, OffsetsOfEachShapeOfCharacterMatchThePlainWalk) {
   const BlockText odd = built("\xE2\x82"
                               "A");
   EXPECT_EQ(index.unitcount(odd), 3u);
+  // The units themselves: an odd byte shows as its Windows-1252 character.
+  std::u16string shown;
+  engine::appendunits(Encoding::utf8,
+                      "\xC3\xA9\xF0\x9F\x98\x80\x80\xE2\x82"
+                      "A",
+                      shown);
+  EXPECT_EQ(shown, u"\u00E9\U0001F600\u20AC\u00E2\u201A"
+                   "A");
+  shown.clear();
+  engine::appendunits(Encoding::windows1252, "\xE9\x80\r\n", shown);
+  EXPECT_EQ(shown, u"\u00E9\u20AC\r\n");
   // Long well-formed stretches (counted a stretch at a time), one with an odd byte inside.
   std::string pairs;
   for (int k = 0; k < 300; ++k)

@@ -63,6 +63,8 @@ std::string panelbytes(QStringView text, engine::Encoding encoding) {
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
+void send(QAccessibleEvent& event);
+
 class PanelAccessible final : public QAccessibleWidget,
                               public QAccessibleTextInterface,
                               public QAccessibleEditableTextInterface {
@@ -141,9 +143,9 @@ public:
       const PanelAccessSource* src = source();
       if (!src || index != 0 || src->accesscaret() == src->accessanchor()) return;
       count();
-      const auto [lo, hi] = std::minmax(src->accesscaret(), src->accessanchor());
-      *start = tooffset(lo);
-      *end = tooffset(hi);
+      const std::uint64_t caret = src->accesscaret(), anchor = src->accessanchor();
+      *start = tooffset(std::min(caret, anchor));
+      *end = tooffset(std::max(caret, anchor));
     });
   }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
@@ -217,18 +219,18 @@ public:
     if (gone.isEmpty() && inserted.isEmpty()) return;
     if (gone.isEmpty()) {
       QAccessibleTextInsertEvent event(this, offset, inserted);
-      QAccessible::updateAccessibility(&event);
+      send(event);
     } else if (inserted.isEmpty()) {
       QAccessibleTextRemoveEvent event(this, offset, gone);
-      QAccessible::updateAccessibility(&event);
+      send(event);
     } else {
       QAccessibleTextUpdateEvent event(this, offset, gone, inserted);
-      QAccessible::updateAccessibility(&event);
+      send(event);
     }
   }
   void caretmoved() {
     QAccessibleTextCursorEvent event(this, cursorPosition());
-    QAccessible::updateAccessibility(&event);
+    send(event);
   }
   void selectionchanged() {
     int start = 0, end = 0;
@@ -236,7 +238,7 @@ public:
     if (start == end) start = end = cursorPosition();
     QAccessibleTextSelectionEvent event(this, start, end);
     event.setCursorPosition(cursorPosition());
-    QAccessible::updateAccessibility(&event);
+    send(event);
   }
 
 private:
@@ -416,8 +418,22 @@ QAccessibleInterface* panelfactory(const QString& key, QObject* object) {
   return new PanelAccessible(static_cast<QWidget*>(object));
 }
 
+void (*receiver)(QAccessibleEvent*) = nullptr; // setpanelaccessreceiver()
+
+// Whether a client listens: the test that makes a notification cost nothing without one.
+bool listening() {
+  return receiver || QAccessible::isActive();
+}
+
+void send(QAccessibleEvent& event) {
+  if (receiver)
+    receiver(&event);
+  else
+    send(event);
+}
+
 PanelAccessible* accessibleof(QWidget* view) {
-  if (!view || !QAccessible::isActive()) return nullptr;
+  if (!view || !listening()) return nullptr;
   return dynamic_cast<PanelAccessible*>(QAccessible::queryAccessibleInterface(view));
 }
 
@@ -431,9 +447,13 @@ void installpanelaccess() {
   Q_UNUSED(installed);
 }
 
+void setpanelaccessreceiver(void (*to)(QAccessibleEvent*)) {
+  receiver = to;
+}
+
 void notifyaccesstext(QWidget* view, std::uint64_t pos, std::string_view removed,
                       std::uint64_t added) {
-  if (!QAccessible::isActive()) return;
+  if (!listening()) return;
   runguarded([&] {
     if (PanelAccessible* a = accessibleof(view))
       a->textchanged(pos, removed.size(), &removed, added);
@@ -442,21 +462,21 @@ void notifyaccesstext(QWidget* view, std::uint64_t pos, std::string_view removed
 
 void notifyaccesstextlength(QWidget* view, std::uint64_t pos, std::uint64_t removedlength,
                             std::uint64_t added) {
-  if (!QAccessible::isActive()) return;
+  if (!listening()) return;
   runguarded([&] {
     if (PanelAccessible* a = accessibleof(view)) a->textchanged(pos, removedlength, nullptr, added);
   });
 }
 
 void notifyaccesscaret(QWidget* view) {
-  if (!QAccessible::isActive()) return;
+  if (!listening()) return;
   runguarded([&] {
     if (PanelAccessible* a = accessibleof(view)) a->caretmoved();
   });
 }
 
 void notifyaccessselection(QWidget* view) {
-  if (!QAccessible::isActive()) return;
+  if (!listening()) return;
   runguarded([&] {
     if (PanelAccessible* a = accessibleof(view)) a->selectionchanged();
   });

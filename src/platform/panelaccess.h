@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+class QAccessibleEvent;
 class QWidget;
 
 namespace platform {
@@ -31,5 +32,10 @@ void notifyaccesstextlength(QWidget* view, std::uint64_t pos, std::uint64_t remo
                             std::uint64_t added);
 void notifyaccesscaret(QWidget* view);
 void notifyaccessselection(QWidget* view);
+
+// For the tests: their platform (offscreen) has no accessibility bridge, so no client ever
+// listens and Qt delivers no event. With a receiver the notifications are made and go to it;
+// nullptr gives them back to Qt.
+void setpanelaccessreceiver(void (*receiver)(QAccessibleEvent*));
 
 } // namespace platform

@@ -130,6 +130,9 @@ TEST(PanelAccess, CountsAndRangesAreInCharactersAsShown) {
        u8, u"a\U0001F600b", 2, 4,
        u"\xDE00"
        u"b"},
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       u8, u"a\U0001F600b", 0, 2, u"a\xD83D"},
       {"x\x80y\xE2\x82", u8, u"x\u20ACy\u00E2\u201A", 1, 5, u"\u20ACy\u00E2\u201A"},
       {"", u8, u"", 0, 0, u""},
   };

@@ -288,6 +288,9 @@ TEST(PanelAccess, EditsGoThroughThePanelAndAreRefusedWhenReadOnly) {
     e->replaceText(2, 3, qs(u"\u4E2D")); // a character Windows-1252 lacks
     EXPECT_EQ(panel.bytes(), u8 ? "\r\n\xE4\xB8\xAD two" : "\r\n? two");
     EXPECT_EQ(a->textInterface()->text(0, -1), u8 ? qs(u"\r\n\u4E2D two") : qs(u"\r\n? two"));
+    // Every line break a client sends becomes the panel's CR LF.
+    e->insertText(0, QStringLiteral("a\r\nb\rc") + QChar(0x2029));
+    EXPECT_EQ(panel.bytes().substr(0, 9), "a\r\nb\r\nc\r\n");
 
     panel.readonly = true;
     const std::string before = panel.bytes();

@@ -9,6 +9,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <span>
+
 #include <string>
 #include <vector>
 
@@ -28,7 +33,9 @@ class FakePanel : public QWidget, public platform::PanelAccessSource {
 public:
   explicit FakePanel(std::string_view bytes,
                      engine::Encoding encoding = engine::Encoding::windows1252)
-      : text(built(bytes)), encoding(encoding) {
+      : FakePanel(built(bytes), encoding) {}
+  FakePanel(engine::BlockText model, engine::Encoding encoding)
+      : text(std::move(model)), encoding(encoding) {
     resize(640, 480);
   }
 
@@ -352,6 +359,57 @@ TEST(PanelAccess, AnswersReadOnlyTheAskedNeighbourhood) {
                 one ? 8192u : 101u);
     }
   }
+}
+
+// The memory the machine has free, from /proc/meminfo (0 when it cannot tell).
+std::uint64_t availablememory() {
+  std::ifstream info("/proc/meminfo");
+  for (std::string line; std::getline(info, line);)
+    if (line.rfind("MemAvailable:", 0) == 0) return std::stoull(line.substr(13)) * 1024;
+  return 0;
+}
+
+// Offsets are int: a text of more units than INT_MAX is seen through a window of INT_MAX units
+// around the caret, and reads right at both ends of the text.
+TEST(PanelAccess, ATextBeyondTheIntRangeIsSeenThroughAWindowAroundTheCaret) {
+  constexpr std::uint64_t kSize = 21'474'900 * std::uint64_t{100}; // 100-byte lines, > 2^31
+  if (availablememory() < 3 * kSize)
+    GTEST_SKIP() << "a 2 GiB text needs about 6 GB of free memory, which this machine lacks";
+  const std::string line = std::string(98, 'x') + "\r\n";
+  engine::BlockText::Builder builder;
+  for (std::uint64_t n = 0; n < kSize;) {
+    const std::span<char> room = builder.room(1 << 20);
+    const std::size_t lines = std::min<std::uint64_t>(room.size(), kSize - n) / line.size();
+    for (std::size_t k = 0; k < lines; ++k)
+      std::memcpy(room.data() + k * line.size(), line.data(), line.size());
+    builder.filled(lines * line.size());
+    n += lines * line.size();
+  }
+  FakePanel panel(builder.finish(), engine::Encoding::windows1252);
+  ASSERT_EQ(panel.text.size(), kSize);
+  QAccessibleTextInterface* t = textof(panel);
+  ASSERT_NE(t, nullptr);
+
+  EXPECT_EQ(t->characterCount(), INT_MAX);
+  EXPECT_EQ(t->cursorPosition(), 0);
+  EXPECT_EQ(t->text(0, 4), QStringLiteral("xxxx"));
+
+  // The caret at the end: the window is the last INT_MAX units.
+  panel.accessselect(kSize - 2, kSize - 2);
+  EXPECT_EQ(t->characterCount(), INT_MAX);
+  const int caret = t->cursorPosition();
+  EXPECT_EQ(caret, INT_MAX - 2);
+  EXPECT_EQ(t->text(caret - 2, caret + 2), QStringLiteral("xx\r\n"));
+  int start = 0, end = 0;
+  EXPECT_EQ(t->textAtOffset(caret, QAccessible::LineBoundary, &start, &end),
+            QString::fromStdString(line));
+  EXPECT_EQ(end, INT_MAX);
+  t->setCursorPosition(caret - 98);
+  EXPECT_EQ(panel.caret, kSize - 100);
+
+  // Back to the start: the window follows.
+  panel.accessselect(5, 5);
+  EXPECT_EQ(t->cursorPosition(), 5);
 }
 
 // The events a client receives, with offsets in characters; none while no client listens.

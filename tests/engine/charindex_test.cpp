@@ -125,8 +125,7 @@ const char* const kShapes[] = {
     "caf\xC3\xA9 \xE2\x82\xAC 5",            // two- and three-byte sequences
     "\xF0\x9F\x98\x80 and \xF4\x8F\xBF\xBF", // surrogate pairs, the last code point
     "\x80\x80\xBF",                          // continuation bytes alone
-    "\xE2\x82"
-    "A\xE2",                                        // a cut sequence, a lead at the end
+    "\xE2\x82\x41\xE2", // a cut sequence, a lead at the end ("A" written as \x41)
     "\xC0\x80\xC1\xBF\xE0\x80\x80\xF0\x80\x80\x80", // overlong forms: every byte odd
     "\xED\xA0\x80\xED\x9F\xBF",                     // a surrogate (odd) and U+D7FF
     "\xF4\x90\x80\x80\xF5\x80",                     // beyond U+10FFFF

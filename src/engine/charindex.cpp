@@ -19,9 +19,9 @@ std::uint64_t unitsof(std::size_t len) {
   return len == 4 ? 2 : 1;
 }
 
-// Well-formed text goes a stretch at a time: the engine's validation finds no odd byte in it,
-// and then each byte that is not a continuation starts a character, and each byte from 0xF0 on
-// a pair of units.
+// Well-formed text goes a stretch of up to kChunk bytes at a time: when the engine's validation
+// finds no odd byte in it, each byte that is not a continuation starts a character, and each
+// byte from 0xF0 on a pair of units. A stretch with an odd byte goes a character at a time.
 constexpr std::size_t kChunk = 4096;
 
 // A stretch [j, e) of d that ends before a byte that is not a continuation, so that its last
@@ -39,8 +39,8 @@ std::uint64_t wellformedunits(const unsigned char* p, std::size_t n) {
   std::uint64_t units = n;
   std::size_t i = 0;
   while (i + 8 <= n) {
-    // Per byte lane: +1 for each 1111xxxx byte, -1 for each 10xxxxxx one (as +255), at most
-    // 127 words before the lanes are summed.
+    // Counted per byte lane, the 10xxxxxx bytes (continuations: no character of their own)
+    // and the 1111xxxx ones (a pair of units); at most 127 words before the lanes are summed.
     std::uint64_t fours = 0, conts = 0;
     for (int k = 0; k < 127 && i + 8 <= n; ++k, i += 8) {
       std::uint64_t w;

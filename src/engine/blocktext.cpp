@@ -616,6 +616,10 @@ const TextEdit& BlockText::lastedit() const {
   return d_->last;
 }
 
+bool BlockText::changing() const {
+  return d_->pending;
+}
+
 bool BlockText::endchange() {
   const bool changed = d_->pending;
   d_->pending = false;

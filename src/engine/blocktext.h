@@ -83,6 +83,10 @@ public:
   std::uint64_t serial() const;
   const TextEdit& lastedit() const;
   bool endchange(); // true when the text changed since the last call
+  // Whether a change is open (a replacement since the last endchange()): a reader that keeps
+  // something of the text (engine/charindex.h) knows the text may still change under the same
+  // serial.
+  bool changing() const;
 
   // Undo steps. Replacements between beginstep() and endstep() are one step (nesting counts);
   // outside, each replace() is a step of its own, except that typing merges: a replacement

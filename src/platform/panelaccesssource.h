@@ -3,6 +3,9 @@
 // byte offsets into the panel's text (CR LF at each line break); the layer converts them to the
 // character offsets screen readers use, and never asks for more of the text than a client asked
 // for: a gigabyte panel must answer as fast as a short one.
+#include "engine/blocktext.h"
+#include "engine/encoding.h"
+
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
@@ -10,10 +13,6 @@
 #include <string_view>
 
 class QWidget;
-
-namespace engine {
-class BlockText;
-}
 
 namespace platform {
 
@@ -23,9 +22,16 @@ public:
 
   // The widget the accessible object stands for.
   virtual QWidget* accesswidget() = 0;
-  // The text with its line index (read only: changes go through replacebytes).
+  // The text with its line index (read only: changes go through accessreplace).
   virtual const engine::BlockText& accesstext() const = 0;
   virtual bool accessreadonly() const = 0;
+  // The panels' character set (issue 17 makes it UTF-8).
+  virtual engine::Encoding accessencoding() const { return engine::Encoding::windows1252; }
+  // Appends the bytes [pos, pos + len) to out: every byte of the text the layer hands to a
+  // client is read through here (the tests count them).
+  virtual void accessread(std::uint64_t pos, std::uint64_t len, std::string& out) const {
+    accesstext().copy(pos, len, out);
+  }
 
   // The caret and the selection's other end (equal when nothing is selected).
   virtual std::uint64_t accesscaret() const = 0;

@@ -130,7 +130,7 @@ void benchsize(TmainF& w, QPlainTextEdit& bare, const QString& folder, std::size
       QFile::remove(saved);
       save.push_back(timems([&] {
         const engine::SplitText t = w.Memo1->pieces();
-        platform::writebytes(saved, {t.head, t.tail});
+        platform::writebytes(saved, t.pieces());
       }));
     };
     auto cps = [&] {

@@ -30,18 +30,12 @@ constexpr std::size_t kCheckpointLead = 1024;
 // Feeds the characters [from, to) of text to a counter, piece by piece, without copying.
 template <class Counter>
 void feedrange(const SplitText& text, std::size_t from, std::size_t to, Counter& counter) {
-  if (from >= to) return;
-  const std::size_t h = text.head.size();
-  if (from < h) counter.feed(text.head.substr(from, std::min(to, h) - from));
-  if (to > h) {
-    const std::size_t start = from > h ? from - h : 0;
-    counter.feed(text.tail.substr(start, to - h - start));
-  }
+  text.each(from, to, [&](std::string_view part) { counter.feed(part); });
 }
 
 template <class Counter> void feedall(const SplitText& text, Counter& counter) {
-  counter.feed(text.head);
-  counter.feed(text.tail);
+  for (std::string_view piece : text.pieces())
+    counter.feed(piece);
 }
 
 bool isseparator(unsigned char c) {
@@ -70,13 +64,14 @@ void feedbothsides(const SplitText& text, const TextEdit& edit, std::size_t from
 }
 
 // Where occurrences of the word start in a text, whatever the scan would make of them, with
-// the word already folded as the comparison needs it.
+// the word already folded as the comparison needs it. The places asked about lie next to each
+// other: the reader stays in the pieces around them.
 class Occurrences {
 public:
   Occurrences(const SplitText& text, std::string_view word, bool matchcase)
       : text_(text), word_(word), matchcase_(matchcase), n_(text.size()) {}
 
-  bool at(std::size_t j) const {
+  bool at(std::size_t j) {
     const std::size_t m = word_.size();
     if (j > n_ || n_ - j < m) return false;
     for (std::size_t k = 0; k < m; ++k) {
@@ -87,7 +82,7 @@ public:
   }
 
 private:
-  const SplitText& text_;
+  SplitText::Reader text_;
   std::string_view word_;
   bool matchcase_;
   std::size_t n_;
@@ -107,7 +102,7 @@ std::uint64_t matchesfrom(const WordOccurrenceCounter& counter, std::size_t from
 //
 // Searching left from limit, looking only at occurrences that lie wholly before limit + m - 1,
 // and at most reach places.
-bool syncbefore(const Occurrences& occurs, std::size_t m, std::size_t limit, std::size_t reach,
+bool syncbefore(Occurrences& occurs, std::size_t m, std::size_t limit, std::size_t reach,
                 std::size_t& q) {
   std::size_t candidate = limit;
   std::size_t run = 0;
@@ -126,7 +121,7 @@ bool syncbefore(const Occurrences& occurs, std::size_t m, std::size_t limit, std
 
 // Searching right from start: the first q with m free places [q - m, q - 1] all at or after
 // start, or the end of the text; at most reach places.
-bool syncafter(const Occurrences& occurs, std::size_t m, std::size_t start, std::size_t n,
+bool syncafter(Occurrences& occurs, std::size_t m, std::size_t start, std::size_t n,
                std::size_t reach, std::size_t& q) {
   std::size_t run = 0;
   for (std::size_t j = start; j < n; ++j) {
@@ -164,7 +159,11 @@ bool wholeworddelta8(const SplitText& text, const TextEdit& edit, std::string_vi
   const std::size_t reach = std::max<std::size_t>(word.size() + 4, 64);
   if (reach >= budget) return false;
   const std::size_t n = text.size();
-  const auto asciisep = [&](std::size_t i) { return text[i] < 0x80 && isseparator(text[i]); };
+  SplitText::Reader reader(text);
+  const auto asciisep = [&](std::size_t i) {
+    const unsigned char c = reader[i];
+    return c < 0x80 && isseparator(c);
+  };
   std::size_t from = edit.pos;
   const std::size_t leftstop = edit.pos > reach ? edit.pos - reach : 0;
   while (from > leftstop && !asciisep(from - 1))
@@ -194,6 +193,7 @@ bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_vie
   const std::size_t m = word.size();
   if (m >= budget) return false;
   const std::size_t n = text.size();
+  SplitText::Reader reader(text);
   const std::size_t reach = m + 1;
   // Left: where a separator (or the start of the text) begins the first word the edit
   // touches; or, when the m + 1 characters before the edit are none of them separators, the
@@ -201,7 +201,7 @@ bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_vie
   // the edit and after it, and stays uncounted when the recount begins inside it.
   const std::size_t leftstop = edit.pos > reach ? edit.pos - reach : 0;
   std::size_t from = edit.pos;
-  while (from > leftstop && !isseparator(text[from - 1]))
+  while (from > leftstop && !isseparator(reader[from - 1]))
     --from;
   // Right, likewise: the separator closing the last word the edit touches is recounted with
   // it; a word still open m + 1 characters after the edit is too long to be counted, also
@@ -209,7 +209,7 @@ bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_vie
   const std::size_t after = edit.pos + edit.added;
   const std::size_t rightstop = std::min(n, after + reach);
   std::size_t stop = after;
-  while (stop < rightstop && !isseparator(text[stop]))
+  while (stop < rightstop && !isseparator(reader[stop]))
     ++stop;
   if (stop < rightstop) ++stop;
 
@@ -230,7 +230,7 @@ bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_vie
   const std::size_t m = word.size();
   const std::size_t n = text.size();
   const std::string folded = matchcase ? std::string(word) : foldcase(word);
-  const Occurrences occurs(text, folded, matchcase);
+  Occurrences occurs(text, folded, matchcase);
 
   // The left place must not see the edit: the occurrences it looks at end before pos. As no
   // occurrence starts right before it, the end-of-text rule never falls into the part before.
@@ -251,10 +251,24 @@ bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_vie
   return true;
 }
 
+// Where the user is typing: in a text in two pieces, the cut between them (a gap buffer's gap
+// is where it was edited last); in other pieces, right after the last edit when it is known.
+std::size_t typingplace(const SplitText& text, std::uint64_t serial, const TextEdit* edit) {
+  const auto pieces = text.pieces();
+  if (pieces.size() == 2) return pieces[0].size();
+  if (edit && edit->serial == serial && edit->pos <= text.size()) return edit->pos + edit->added;
+  return text.size();
+}
+
 } // namespace
 
 bool ischarstart(const SplitText& text, std::size_t j, std::size_t masked) {
-  const std::size_t lo = j >= 3 ? j - 3 : 0, hi = std::min(text.size(), j + 3);
+  SplitText::Reader reader(text);
+  return ischarstart(reader, text.size(), j, masked);
+}
+
+bool ischarstart(SplitText::Reader& text, std::size_t n, std::size_t j, std::size_t masked) {
+  const std::size_t lo = j >= 3 ? j - 3 : 0, hi = std::min(n, j + 3);
   unsigned char window[6];
   for (std::size_t i = lo; i < hi; ++i)
     window[i - lo] = i < masked ? 1 : text[i];
@@ -277,11 +291,12 @@ void LiveCounter::neighbourhood(const SplitText& text, const TextEdit& edit, std
     return;
   }
   constexpr std::size_t kReach = 3 + 8;
+  SplitText::Reader reader(text);
   base = edit.pos >= kReach ? edit.pos - kReach : 0;
-  while (base > 0 && !ischarstart(text, base))
+  while (base > 0 && !ischarstart(reader, n, base))
     --base;
   stop = std::min(after + kReach, n);
-  while (stop < n && !ischarstart(text, stop))
+  while (stop < n && !ischarstart(reader, n, stop))
     ++stop;
 }
 
@@ -319,14 +334,13 @@ CharsWords LiveCounter::charswords(SplitText text, std::uint64_t serial, const T
   return cw_;
 }
 
-std::uint64_t LiveCounter::scanfrom(SplitText text, const ScanPoint& from) {
+std::uint64_t LiveCounter::scanfrom(SplitText text, const ScanPoint& from, std::size_t cursor) {
   const std::size_t n = text.size();
   const std::size_t start = std::min(from.next, n);
-  // The next checkpoint goes a little before the cut between the pieces, where the user types:
-  // the keys that follow, Backspace among them, land after it.
-  const std::size_t h = text.head.size();
+  // The next checkpoint goes a little before the cursor, where the user types: the keys that
+  // follow, Backspace among them, land after it.
   const std::size_t cut =
-      std::clamp<std::size_t>(h > kCheckpointLead ? h - kCheckpointLead : 0, start, n);
+      std::clamp<std::size_t>(cursor > kCheckpointLead ? cursor - kCheckpointLead : 0, start, n);
   WordOccurrenceCounter counter(word_, matchcase_, false, encoding_);
   const auto absolute = [&](const WordOccurrenceCounter::Progress& p) {
     return ScanPoint{start + p.place, start + p.next, from.count + p.count,
@@ -385,7 +399,7 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
         }
       }
       if (cpkept) {
-        wcount_ = scanfrom(text, cp_);
+        wcount_ = scanfrom(text, cp_, typingplace(text, serial, edit));
         wserial_ = serial;
         return wcount_;
       }
@@ -400,7 +414,7 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
     wcount_ = fullword(text, word, matchcase, wholewords, encoding_);
     cpvalid_ = false;
   } else {
-    wcount_ = scanfrom(text, ScanPoint{});
+    wcount_ = scanfrom(text, ScanPoint{}, typingplace(text, serial, edit));
   }
   return wcount_;
 }

@@ -85,9 +85,9 @@ void checktext(const BlockText& text, const std::string& plain, std::uint32_t& r
   std::vector<std::size_t> starts = {0};
   for (std::size_t i = plain.find('\n'); i != std::string::npos; i = plain.find('\n', i + 1))
     starts.push_back(i + 1);
-  FUZZ_CHECK(text.linecount() == starts.size(),
-             context() + " lines " + std::to_string(text.linecount()) + " counted " +
-                 std::to_string(starts.size()));
+  FUZZ_CHECK(text.linecount() == starts.size(), context() + " lines " +
+                                                    std::to_string(text.linecount()) + " counted " +
+                                                    std::to_string(starts.size()));
   const bool all = starts.size() <= 256;
   for (std::size_t k = 0; k < (all ? starts.size() : 256); ++k) {
     const std::size_t line = all ? k : (k == 0 ? starts.size() - 1 : next(starts.size()));
@@ -112,8 +112,8 @@ void checktext(const BlockText& text, const std::string& plain, std::uint32_t& r
       FUZZ_CHECK(!v.empty(), context() + " an empty view");
       viewed.append(v);
     }
-    FUZZ_CHECK(copied.compare(1, std::string::npos, plain, pos, len) == 0 &&
-                   viewed.size() == len && plain.compare(pos, len, viewed) == 0,
+    FUZZ_CHECK(copied.compare(1, std::string::npos, plain, pos, len) == 0 && viewed.size() == len &&
+                   plain.compare(pos, len, viewed) == 0,
                context() + " range " + std::to_string(pos) + " +" + std::to_string(len));
   }
 }
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every step checks the whole text: a script runs on while its texts are small, and for a few
   // steps once a large one is there.
   for (std::size_t budget = 4096; q < end && budget > 0;
-       budget -= std::min(budget, 1 + a->plain.size() / 4096)) {
+       budget -= std::min(budget, 1 + a->plain.size() / 1024)) {
     Side& s = *a;
     const std::size_t op = byte() % 12;
     const std::size_t n = s.plain.size();
@@ -225,9 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t pos = n ? (byte() << 8 | byte()) * (n + 1) / 65536 : 0;
       const std::size_t removed = byte() * 8192, length = byte() * 1024;
       const char pattern[2] = {static_cast<char>(byte()), static_cast<char>(byte())};
-      std::string added;
+      std::string added(length, '\n');
       for (std::size_t i = 0; i < length; ++i)
-        added += i % 61 == 60 ? '\n' : pattern[i % 2];
+        if (i % 61 != 60) added[i] = pattern[i % 2];
       edit(pos, removed, added);
     } else if (op == 6) {
       const std::size_t pos = (byte() << 8 | byte()) % (n + 1);

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const bool matchcase = data[0] & 1;
   const bool wholewords = data[0] & 2;
-  const auto layout = data[0] & 4 ? enginetest::GapText::Layout::blocks
-                                  : enginetest::GapText::Layout::gap;
+  const auto layout =
+      data[0] & 4 ? enginetest::GapText::Layout::blocks : enginetest::GapText::Layout::gap;
   const std::size_t wordlen = std::min<std::size_t>(data[1], size - 2);
   const std::string word(reinterpret_cast<const char*>(data) + 2, wordlen);
   const std::uint8_t* p = data + 2 + wordlen;

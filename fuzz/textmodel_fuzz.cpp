@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (op == 3) {
       const std::string& text = model.text();
       FUZZ_CHECK(text == plain, context());
-      const auto pieces = model.pieces().pieces();
+      const engine::SplitText split = model.pieces();
+      const auto pieces = split.pieces();
       FUZZ_CHECK(pieces.size() == 2 && pieces[0].data() == text.data() && pieces[1].empty(),
                  context());
       log += " text";
@@ -218,7 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           expect.removed.clear();
         }
         // After an edit in place the gap follows the new characters, where typing goes on.
-        if (!whole) FUZZ_CHECK(model.pieces().pieces()[0].size() == at + put, context());
+        const engine::SplitText split = model.pieces();
+        if (!whole) FUZZ_CHECK(split.pieces()[0].size() == at + put, context());
       }
     }
 

@@ -1,8 +1,8 @@
 // The engine's UTF-8 path against the plain reference (the text decoded into characters, then
 // the algorithms), at every dispatch level, whole and fed in pieces cut anywhere, inside
-// characters too; find next and the counts on the text in two pieces and in many; the encoding decision against the
-// reference's tally; and the input read as Windows-1252 counts the same as its UTF-8
-// conversion. Any difference is a crash.
+// characters too; find next and the counts on the text in two pieces and in many; the encoding
+// decision against the reference's tally; and the input read as Windows-1252 counts the same as its
+// UTF-8 conversion. Any difference is a crash.
 //
 // Input: see enginecase.h.
 #include "check.h"

@@ -255,20 +255,24 @@ void registerall() {
   }
   // Count (characters, words, a word's occurrences) and Find Next to the end, over 256 MB in a
   // panel's blocks against one piece.
-  benchmark::RegisterBenchmark("blocks256MB/count", [](benchmark::State& s) {
-    blocksvswhole(s, [](engine::SplitText t) {
-      return engine::countchars(t) + engine::countwords(t) * 3 +
-             engine::countword(t, "the", false, false) * 7;
-    });
-  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("blocks256MB/count",
+                               [](benchmark::State& s) {
+                                 blocksvswhole(s, [](engine::SplitText t) {
+                                   return engine::countchars(t) + engine::countwords(t) * 3 +
+                                          engine::countword(t, "the", false, false) * 7;
+                                 });
+                               })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
   for (bool matchcase : {true, false})
-    benchmark::RegisterBenchmark(
-        matchcase ? "blocks256MB/findnext_matchcase" : "blocks256MB/findnext_anycase",
-        [matchcase](benchmark::State& s) {
-          blocksvswhole(s, [matchcase](engine::SplitText t) {
-            return engine::findnext(t, 0, kAtTheEnd, matchcase);
-          });
-        })
+    benchmark::RegisterBenchmark(matchcase ? "blocks256MB/findnext_matchcase"
+                                           : "blocks256MB/findnext_anycase",
+                                 [matchcase](benchmark::State& s) {
+                                   blocksvswhole(s, [matchcase](engine::SplitText t) {
+                                     return engine::findnext(t, 0, kAtTheEnd, matchcase);
+                                   });
+                                 })
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);

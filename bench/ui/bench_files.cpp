@@ -8,8 +8,8 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "app/MYcustomhistory.h"
-#include "benchutil.h"
 #include "app/lexitallyU.h"
+#include "benchutil.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"

@@ -22,9 +22,9 @@ public:
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  std::span<const std::string_view> pieces() const {
-    return {many_ ? many_ : own_, count_};
-  }
+  // The pieces; for one or two, they lie inside this value, so a temporary has none to give.
+  std::span<const std::string_view> pieces() const& { return {many_ ? many_ : own_, count_}; }
+  std::span<const std::string_view> pieces() const&& = delete;
 
   // The byte at i (i < size()). It walks the pieces, not the bytes, from the nearer end: fine
   // for a few reads; a reader that goes to and fro around one place takes a Reader.
@@ -56,6 +56,7 @@ private:
 class SplitText::Reader {
 public:
   explicit Reader(const SplitText& text) : pieces_(text.pieces()), size_(text.size()) {}
+  explicit Reader(const SplitText&& text) = delete;
 
   // The byte at i (i < size()).
   unsigned char operator[](std::size_t i) {

@@ -109,8 +109,8 @@ TEST(FindNext, EqualsTheLiteralAlgorithm) {
     const bool matchcase = coin(rng) < 2;
     // In two pieces at a random place, and in random pieces of at most 1, 2 or 6 bytes.
     const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size())(rng);
-    std::vector<enginetest::Cut> cuts = {{{std::string_view(text).substr(0, cut),
-                                           std::string_view(text).substr(cut)}}};
+    std::vector<enginetest::Cut> cuts = {
+        {{std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}}};
     for (std::size_t maxpiece : {1u, 2u, 6u})
       cuts.push_back({enginetest::randomcut(text, rng, maxpiece)});
     const std::size_t expected = literalfindnext(text, masked, what, matchcase);

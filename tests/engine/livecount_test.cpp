@@ -161,7 +161,10 @@ TEST(LiveCount, Utf8EditsSplittingAndJoiningCharactersMatchFullCounts) {
       {"bytes of sequences",
        "a \xC3\xA9\xA7\xC2\xB0\xE6\x97\xA5\xF0\x9F\x98\x80-'\r\n",
        {"\xC3\xA9", "a", "\xA7", "\xC2\xA7", "a\xC2", "\xF0\x9F\x98\x80"}},
-      {"dense", "\xC3\xA9\xC3\xA9" "a", {"\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xA9\xC3"}},
+      {"dense",
+       "\xC3\xA9\xC3\xA9"
+       "a",
+       {"\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xA9\xC3"}},
   };
   for (const Alphabet& alphabet : utf8) {
     SCOPED_TRACE(alphabet.name);

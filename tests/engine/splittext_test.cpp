@@ -72,7 +72,8 @@ TEST(SplitText, LastCharsReadTheEndWhereverItLies) {
 
 // Reading by position, a byte or a range, from either end and to and fro.
 TEST(SplitText, ReadsEveryByteAndRangeWhereverItLies) {
-  const std::string text = "ab\r\ncd\xC3\xA9" "f";
+  const std::string text = "ab\r\ncd\xC3\xA9"
+                           "f";
   for (const Cut& cut : everycut(text)) {
     const engine::SplitText split = cut.text();
     ASSERT_EQ(split.size(), text.size()) << cut.shown();
@@ -143,7 +144,8 @@ TEST(SplitText, Utf8CountsReadCharactersCutBetweenPieces) {
       "",
       "caf\xC3\xA9 na\xC3\xAFve\r\n\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80!",
       "\xC3\xA9\xC3\xA9\xA9\xC3 \xC2\xA7-\xC2\xB0 x",
-      "\xE2\x80\x99tis \xE2\x80\x94 a\xE2\x80\x94" "b",
+      "\xE2\x80\x99tis \xE2\x80\x94 a\xE2\x80\x94"
+      "b",
   };
   const struct {
     std::string word;

@@ -188,8 +188,9 @@ TEST(TextModel, RandomEditsMatchAPlainString) {
       } else if (action < 16) {
         const std::string& whole = model.text();
         ASSERT_EQ(whole, plain) << c.name << " step " << step;
-        ASSERT_EQ(whole.data(), model.pieces().pieces()[0].data());
-        ASSERT_TRUE(model.pieces().pieces()[1].empty());
+        const engine::SplitText pieces = model.pieces();
+        ASSERT_EQ(whole.data(), pieces.pieces()[0].data());
+        ASSERT_TRUE(pieces.pieces()[1].empty());
       } else if (action < 17) { // a new text sharing its ends with the old one
         const std::size_t pos = pick(plain.size() + 1);
         const std::size_t removed = pick(plain.size() - pos + 1);
@@ -223,7 +224,8 @@ TEST(TextModel, RandomEditsMatchAPlainString) {
       if (action < 14) {
         // The gap stays behind the new characters, where typing goes on.
         const TextEdit& last = model.lastedit();
-        ASSERT_EQ(model.pieces().pieces()[0].size(), last.pos + last.added) << c.name << " " << step;
+        const engine::SplitText pieces = model.pieces();
+        ASSERT_EQ(pieces.pieces()[0].size(), last.pos + last.added) << c.name << " " << step;
       }
     }
     EXPECT_EQ(model.text(), plain);

@@ -27,10 +27,12 @@ std::size_t scalarbudget(std::size_t n) {
 // How far before the cursor the substring scan leaves its checkpoint (see LiveCounter).
 constexpr std::size_t kCheckpointLead = 1024;
 
-// Feeds the characters [from, to) of text to a counter, piece by piece, without copying.
+// Feeds the characters [from, to) of text to a counter, piece by piece, without copying. The
+// reader of the text stays where the edit is, so each range costs its own length.
 template <class Counter>
-void feedrange(const SplitText& text, std::size_t from, std::size_t to, Counter& counter) {
-  text.each(from, to, [&](std::string_view part) { counter.feed(part); });
+void feedrange(const SplitText& text, SplitText::Reader& reader, std::size_t from, std::size_t to,
+               Counter& counter) {
+  text.each(reader, from, to, [&](std::string_view part) { counter.feed(part); });
 }
 
 template <class Counter> void feedall(const SplitText& text, Counter& counter) {
@@ -55,12 +57,12 @@ bool editfits(const SplitText& text, const TextEdit& edit) {
 // the text before it (the removed characters in place of the added ones) to before; the
 // stretch holds the edit: from <= edit.pos and edit.pos + edit.added <= to.
 template <class Counter>
-void feedbothsides(const SplitText& text, const TextEdit& edit, std::size_t from, std::size_t to,
-                   Counter& now, Counter& before) {
-  feedrange(text, from, to, now);
-  feedrange(text, from, edit.pos, before);
+void feedbothsides(const SplitText& text, SplitText::Reader& reader, const TextEdit& edit,
+                   std::size_t from, std::size_t to, Counter& now, Counter& before) {
+  feedrange(text, reader, from, to, now);
+  feedrange(text, reader, from, edit.pos, before);
   before.feed(edit.removed);
-  feedrange(text, edit.pos + edit.added, to, before);
+  feedrange(text, reader, edit.pos + edit.added, to, before);
 }
 
 // Where occurrences of the word start in a text, whatever the scan would make of them, with
@@ -68,8 +70,8 @@ void feedbothsides(const SplitText& text, const TextEdit& edit, std::size_t from
 // other: the reader stays in the pieces around them.
 class Occurrences {
 public:
-  Occurrences(const SplitText& text, std::string_view word, bool matchcase)
-      : text_(text), word_(word), matchcase_(matchcase), n_(text.size()) {}
+  Occurrences(SplitText::Reader& text, std::size_t n, std::string_view word, bool matchcase)
+      : text_(text), word_(word), matchcase_(matchcase), n_(n) {}
 
   bool at(std::size_t j) {
     const std::size_t m = word_.size();
@@ -82,7 +84,7 @@ public:
   }
 
 private:
-  SplitText::Reader text_;
+  SplitText::Reader& text_;
   std::string_view word_;
   bool matchcase_;
   std::size_t n_;
@@ -181,7 +183,7 @@ bool wholeworddelta8(const SplitText& text, const TextEdit& edit, std::string_vi
   }
   WordOccurrenceCounter now(word, matchcase, true, Encoding::utf8);
   WordOccurrenceCounter before(word, matchcase, true, Encoding::utf8);
-  feedbothsides(text, edit, from, stop, now, before);
+  feedbothsides(text, reader, edit, from, stop, now, before);
   delta = static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
   return true;
 }
@@ -215,7 +217,7 @@ bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_vie
 
   WordOccurrenceCounter now(word, matchcase, true);
   WordOccurrenceCounter before(word, matchcase, true);
-  feedbothsides(text, edit, from, stop, now, before);
+  feedbothsides(text, reader, edit, from, stop, now, before);
   delta = static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
   return true;
 }
@@ -230,7 +232,8 @@ bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_vie
   const std::size_t m = word.size();
   const std::size_t n = text.size();
   const std::string folded = matchcase ? std::string(word) : foldcase(word);
-  Occurrences occurs(text, folded, matchcase);
+  SplitText::Reader reader(text);
+  Occurrences occurs(reader, n, folded, matchcase);
 
   // The left place must not see the edit: the occurrences it looks at end before pos. As no
   // occurrence starts right before it, the end-of-text rule never falls into the part before.
@@ -244,7 +247,7 @@ bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_vie
 
   WordOccurrenceCounter now(word, matchcase, false);
   WordOccurrenceCounter before(word, matchcase, false);
-  feedbothsides(text, edit, left, right, now, before);
+  feedbothsides(text, reader, edit, left, right, now, before);
   const std::size_t oldn = n - edit.added + edit.removed.size();
   delta = static_cast<std::int64_t>(matchesfrom(now, left, n, m)) -
           static_cast<std::int64_t>(matchesfrom(before, left, oldn, m));
@@ -281,8 +284,8 @@ bool ischarstart(SplitText::Reader& text, std::size_t n, std::size_t j, std::siz
 // an edit may also change what the 3 bytes on either side of it are (a lead byte typed before
 // continuation bytes joins them into one character); a character starts at the same places in
 // both texts 3 bytes away from the edit, and 8 bytes hold two characters or more.
-void LiveCounter::neighbourhood(const SplitText& text, const TextEdit& edit, std::size_t& base,
-                                std::size_t& stop) const {
+void LiveCounter::neighbourhood(const SplitText& text, SplitText::Reader& reader,
+                                const TextEdit& edit, std::size_t& base, std::size_t& stop) const {
   const std::size_t n = text.size();
   const std::size_t after = edit.pos + edit.added;
   if (encoding_ == Encoding::windows1252) {
@@ -291,7 +294,6 @@ void LiveCounter::neighbourhood(const SplitText& text, const TextEdit& edit, std
     return;
   }
   constexpr std::size_t kReach = 3 + 8;
-  SplitText::Reader reader(text);
   base = edit.pos >= kReach ? edit.pos - kReach : 0;
   while (base > 0 && !ischarstart(reader, n, base))
     --base;
@@ -307,17 +309,18 @@ CharsWords LiveCounter::charswords(SplitText text, std::uint64_t serial, const T
       const std::size_t pos = edit->pos;
       const std::size_t after = pos + edit->added;
       std::size_t base = 0, stop = 0;
-      neighbourhood(text, *edit, base, stop);
+      SplitText::Reader reader(text);
+      neighbourhood(text, reader, *edit, base, stop);
 
       CharWordCounter now(encoding_);
-      feedrange(text, base, pos, now);
+      feedrange(text, reader, base, pos, now);
       const CharsWords nowstart{now.chars(), now.words()};
-      feedrange(text, pos, stop, now);
+      feedrange(text, reader, pos, stop, now);
 
       CharWordCounter before(encoding_);
-      feedrange(text, base, pos, before);
+      feedrange(text, reader, base, pos, before);
       before.feed(edit->removed);
-      feedrange(text, after, stop, before);
+      feedrange(text, reader, after, stop, before);
 
       // Both counters saw the same priming characters; unsigned wrap-around cancels out.
       cw_.chars += (now.chars() - nowstart.chars) - (before.chars() - nowstart.chars);
@@ -346,9 +349,10 @@ std::uint64_t LiveCounter::scanfrom(SplitText text, const ScanPoint& from, std::
     return ScanPoint{start + p.place, start + p.next, from.count + p.count,
                      p.lastmatch == UINT64_MAX ? from.lastmatch : start + p.lastmatch};
   };
-  feedrange(text, start, cut, counter);
+  SplitText::Reader reader(text);
+  feedrange(text, reader, start, cut, counter);
   const ScanPoint checkpoint = absolute(counter.progress());
-  feedrange(text, cut, n, counter);
+  feedrange(text, reader, cut, n, counter);
   counter.settle();
   const ScanPoint end = absolute(counter.progress());
   cp_ = checkpoint;

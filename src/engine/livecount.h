@@ -54,8 +54,8 @@ private:
   std::uint64_t scanfrom(SplitText text, const ScanPoint& from, std::size_t cursor);
 
   // The neighbourhood of an edit that a delta of the character and word counts recounts.
-  void neighbourhood(const SplitText& text, const TextEdit& edit, std::size_t& base,
-                     std::size_t& stop) const;
+  void neighbourhood(const SplitText& text, SplitText::Reader& reader, const TextEdit& edit,
+                     std::size_t& base, std::size_t& stop) const;
 
   Encoding encoding_;
   bool cwvalid_ = false;

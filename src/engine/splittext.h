@@ -10,6 +10,8 @@ namespace engine {
 
 class SplitText {
 public:
+  class Reader;
+
   SplitText() = default;
   // One or two pieces: the views are held inside, so the value may be passed around freely as
   // long as the bytes stay.
@@ -32,6 +34,8 @@ public:
   // Calls f(std::string_view) with the parts of the bytes [from, to) in order, piece by piece
   // (no empty part, nothing copied).
   template <class F> void each(std::size_t from, std::size_t to, F&& f) const;
+  // The same through a reader of this text, which stays near where it read last.
+  template <class F> void each(Reader& reader, std::size_t from, std::size_t to, F&& f) const;
   // Appends the bytes [pos, pos + len) to out.
   void copy(std::size_t pos, std::size_t len, std::string& out) const;
   // The last n bytes (the whole text when it is shorter), read from the end without touching
@@ -40,8 +44,6 @@ public:
   // The only piece that is not empty, or an empty view when the text is empty; false when the
   // text lies in more than one piece. The whole-text functions are faster on one piece.
   bool single(std::string_view& whole) const;
-
-  class Reader;
 
 private:
   std::string_view own_[2];
@@ -83,9 +85,13 @@ private:
 };
 
 template <class F> void SplitText::each(std::size_t from, std::size_t to, F&& f) const {
-  if (to > size_) to = size_;
-  if (from >= to) return;
   Reader reader(*this);
+  each(reader, from, to, f);
+}
+
+template <class F>
+void SplitText::each(Reader& reader, std::size_t from, std::size_t to, F&& f) const {
+  if (to > size_) to = size_;
   while (from < to) {
     std::string_view part = reader.from(from);
     if (part.size() > to - from) part = part.substr(0, to - from);

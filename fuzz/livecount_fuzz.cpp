@@ -1,7 +1,9 @@
 // Live counts over a sequence of edits against the plain reference counts of the whole text,
 // at every dispatch level: any difference is a crash.
 //
-// Input: a flags byte (bit 0 match case, bit 1 whole words), the word's length, the word, then
+// Input: a flags byte (bit 0 match case, bit 1 whole words, bit 2 the text handed over in many
+// pieces of a few bytes, cut anew after every edit, as a panel's block model holds it rather
+// than in the two of a gap buffer; the upper bits seed the cuts), the word's length, the word, then
 // edits, each: position (2 bytes, taken modulo the text's length + 1), characters removed,
 // characters added, a byte whose bit 0 moves the gap elsewhere and whose bit 1 skips a version
 // (a missed change), then the added characters.
@@ -19,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const bool matchcase = data[0] & 1;
   const bool wholewords = data[0] & 2;
+  const auto layout =
+      data[0] & 4 ? enginetest::GapText::Layout::blocks : enginetest::GapText::Layout::gap;
   const std::size_t wordlen = std::min<std::size_t>(data[1], size - 2);
   const std::string word(reinterpret_cast<const char*>(data) + 2, wordlen);
   const std::uint8_t* p = data + 2 + wordlen;
@@ -26,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const engine::detail::Level level : fuzz::levels()) {
     engine::detail::setlevel(level);
-    enginetest::GapText text;
+    enginetest::GapText text({}, layout, data[0] >> 3);
     engine::LiveCounter charswords, occurrences;
     charswords.charswords(text.pieces(), 0, nullptr);
     occurrences.word(text.pieces(), 0, nullptr, word, matchcase, wholewords);
@@ -57,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto context = [&] {
         return "level " + std::string(engine::detail::levelname(level)) + " word " +
                fuzz::quoted(word) + " matchcase " + std::to_string(matchcase) + " whole " +
-               std::to_string(wholewords) + " edits" + log + " text " + fuzz::quoted(whole);
+               std::to_string(wholewords) + " in " + std::to_string(pieces.pieces().size()) +
+               " pieces, edits" + log + " text " + fuzz::quoted(whole);
       };
       const engine::CharsWords got = charswords.charswords(pieces, serial, &edit);
       FUZZ_CHECK(got.chars == ref::countchars(whole), context());

@@ -170,6 +170,35 @@ def textmodel_cases():
     yield replace(0, 0, b"abc\r\ndef\r\r\n\n\r\n") + cut(4) + cut(1) + cut(2) + end
 
 
+def blocktext_cases():
+    def replace(pos, removed, added, op=0):
+        return bytes([op, pos >> 8, pos & 255, removed, len(added)]) + added
+    def keys(text):
+        return b"".join(b"\x01\x04" if c == 13 else b"\x01\x00" + bytes([c]) for c in text)
+    end, undo, redo, swap, brk = b"\x04", b"\x02", b"\x03", b"\x07", b"\x0a"
+    def large(pos, removed_8k, added_1k, pattern=b"ab"):
+        return bytes([5, pos >> 8, pos & 255, removed_8k, added_1k]) + pattern
+    def built(*parts):
+        return b"\x08" + bytes(parts)
+    # Typing merged into steps, a line break, Backspace and Delete, undone and redone.
+    yield (keys(b"hello\rworld") + end + b"\x01\x05\x01\x05" + end + undo + undo + redo + end
+           + b"\x01\x07\x00\x02\x01\x06" + brk + keys(b"xy") + end + undo + undo + undo)
+    # Edits across blocks: 130 KiB of lines added, cut in the middle, removed in large parts.
+    yield (large(0, 0, 130, b"x\r") + end + replace(70000 >> 8, 10, b"\r\n\r\n") + end
+           + large(30000, 2, 40) + end + undo + redo + large(0, 200, 0) + end + undo + end)
+    # A new text by assign, with and without history; two edits as one step; clearundo.
+    yield (replace(0, 0, b"one\ntwo\nthree") + end + replace(4, 3, b"2\n2", 6) + b"\x00" + end
+           + replace(0, 3, b"", 6) + b"\x01" + end + undo
+           + b"\x09" + replace(0, 0, b"a")[1:] + replace(2, 1, b"bc")[1:] + end + undo + redo
+           + b"\x0b" + undo)
+    # Exchanges with the second model, edited in between.
+    yield (replace(0, 0, b"left\r\n") + end + swap + end + replace(0, 0, b"right") + end + swap
+           + end + undo + swap + undo + end)
+    # Built from parts, small and beyond a block, then edited.
+    yield (large(0, 0, 200, b"\n.") + end + built(3, 1, 255, 0, 7, 251) + end
+           + replace(100, 5, b"") + end + undo + keys(b"z") + end)
+
+
 def engine_case(text, word, to, flags, seed=0):
     return bytes([flags, len(word), len(to), seed]) + word + to + text
 
@@ -251,7 +280,9 @@ def main():
         livecount.append(livecount_case(w, mc | ww << 1, [
             (0, 0, t[:half], 0), (half, 0, t[half:], 1), (half, 1, b"", 0),
             (half, 0, t[half:half + 1], 2), (0, 255, t[:255], 0)]))
-    write("livecount", livecount)
+    # The same edits handed over in many small pieces, as a panel's block model holds a text.
+    write("livecount", livecount + [bytes([c[0] | 4 | (i % 8) << 3]) + c[1:]
+                                    for i, c in enumerate(livecount)])
 
     write("pairs", PAIRS)
     write("numparse", NUMBERS)
@@ -268,6 +299,7 @@ def main():
           + [struct.pack(">H", 0) + b"0\r\n"])
     write("textmodel", list(textmodel_cases()))
     write("fileformat", list(fileformat_cases()))
+    write("blocktext", list(blocktext_cases()))
 
 
 if __name__ == "__main__":

@@ -131,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (op == 3) {
       const std::string& text = model.text();
       FUZZ_CHECK(text == plain, context());
-      FUZZ_CHECK(model.pieces().head.data() == text.data() && model.pieces().tail.empty(),
+      const engine::SplitText split = model.pieces();
+      const auto pieces = split.pieces();
+      FUZZ_CHECK(pieces.size() == 2 && pieces[0].data() == text.data() && pieces[1].empty(),
                  context());
       log += " text";
     } else if (op == 4) {
@@ -217,15 +219,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           expect.removed.clear();
         }
         // After an edit in place the gap follows the new characters, where typing goes on.
-        if (!whole) FUZZ_CHECK(model.pieces().head.size() == at + put, context());
+        const engine::SplitText split = model.pieces();
+        if (!whole) FUZZ_CHECK(split.pieces()[0].size() == at + put, context());
       }
     }
 
     FUZZ_CHECK(model.size() == plain.size(), context());
     const engine::SplitText pieces = model.pieces();
+    const std::string_view head = pieces.pieces()[0], tail = pieces.pieces()[1];
     FUZZ_CHECK(pieces.size() == plain.size() &&
-                   std::string_view(plain).substr(0, pieces.head.size()) == pieces.head &&
-                   std::string_view(plain).substr(pieces.head.size()) == pieces.tail,
+                   std::string_view(plain).substr(0, head.size()) == head &&
+                   std::string_view(plain).substr(head.size()) == tail,
                context());
     FUZZ_CHECK(model.serial() == expect.serial, context());
     const engine::TextEdit& last = model.lastedit();

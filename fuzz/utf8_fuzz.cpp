@@ -1,8 +1,8 @@
 // The engine's UTF-8 path against the plain reference (the text decoded into characters, then
 // the algorithms), at every dispatch level, whole and fed in pieces cut anywhere, inside
-// characters too; find next on the text in two pieces; the encoding decision against the
-// reference's tally; and the input read as Windows-1252 counts the same as its UTF-8
-// conversion. Any difference is a crash.
+// characters too; find next and the counts on the text in two pieces and in many; the encoding
+// decision against the reference's tally; and the input read as Windows-1252 counts the same as its
+// UTF-8 conversion. Any difference is a crash.
 //
 // Input: see enginecase.h.
 #include "check.h"
@@ -87,6 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(engine::findnext(split, masked, c.word, c.matchcase, Encoding::utf8) == found,
                context() + " find, cut " + std::to_string(cut) + " masked " +
                    std::to_string(masked));
+    // The same pieces as a panel's model hands them out, read where they lie.
+    const engine::SplitText many(cuts);
+    FUZZ_CHECK(engine::findnext(many, masked, c.word, c.matchcase, Encoding::utf8) == found,
+               context() + " find in pieces, masked " + std::to_string(masked));
+    FUZZ_CHECK(engine::countchars(many, Encoding::utf8) == chars, context() + " split");
+    FUZZ_CHECK(engine::countwords(many, Encoding::utf8) == words, context() + " split");
+    FUZZ_CHECK(engine::countword(many, c.word, c.matchcase, c.wholewords, Encoding::utf8) ==
+                   occurrences[c.matchcase][c.wholewords],
+               context() + " split");
 
     const engine::FileEncoding decided = engine::decideencoding(c.text);
     if (engine::bomlength(decided) == 0)

@@ -1,12 +1,19 @@
 // The engine's functions over a 100 MB English-like text with CR LF line breaks, per
 // instruction-set level where the level matters. Figures are bytes of input per second.
+// The Count and Find Next commands also over 256 MB held as a panel's model holds it, in
+// blocks, against the same text in one piece.
+#include "engine/blocktext.h"
 #include "engine/counting.h"
 #include "engine/detail/kernels.h"
+#include "engine/findnext.h"
 #include "engine/replace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +130,64 @@ template <class F> void run(benchmark::State& state, Level level, F f) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
 
+// 256 MB of the same prose, once in one string and once in a panel's model, with a word to find
+// only at its very end (Find Next reads all of it).
+constexpr std::size_t kBigSize = 256u << 20;
+constexpr std::string_view kAtTheEnd = "Zanzibar";
+
+struct Big {
+  std::string whole;
+  engine::BlockText blocks;
+};
+
+const Big& big() {
+  static const Big b = [] {
+    Big big;
+    const std::string& t = text();
+    big.whole.reserve(kBigSize);
+    while (big.whole.size() < kBigSize)
+      big.whole.append(t, 0, std::min(t.size(), kBigSize - big.whole.size()));
+    big.whole.replace(kBigSize - kAtTheEnd.size(), kAtTheEnd.size(), kAtTheEnd);
+    engine::BlockText::Builder builder;
+    builder.append(big.whole);
+    big.blocks = builder.finish();
+    return big;
+  }();
+  return b;
+}
+
+// One command over the text in blocks and in one piece, in the same iteration: the time is the
+// blocks' (handing the blocks out included, as a panel does for every command); the counters
+// give both and their ratio.
+template <class F> void blocksvswhole(benchmark::State& state, F f) {
+  using Clock = std::chrono::steady_clock;
+  const Big& b = big();
+  double whole = 0, blocks = 0;
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const auto one = f(engine::SplitText(std::string_view(b.whole)));
+    const auto t1 = Clock::now();
+    const std::vector<std::string_view> views = b.blocks.blocks();
+    const auto many = f(engine::SplitText(std::span(views)));
+    const auto t2 = Clock::now();
+    if (one != many) state.SkipWithError("the blocks give another result");
+    benchmark::DoNotOptimize(many);
+    pieces = views.size();
+    const double w = std::chrono::duration<double>(t1 - t0).count();
+    const double k = std::chrono::duration<double>(t2 - t1).count();
+    whole += w;
+    blocks += k;
+    state.SetIterationTime(k);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBigSize));
+  state.counters["whole_ms"] = whole / n * 1e3;
+  state.counters["blocks_ms"] = blocks / n * 1e3;
+  state.counters["blocks_per_whole"] = blocks / whole;
+  state.counters["blocks"] = static_cast<double>(pieces);
+}
+
 // The byte-at-a-time word count, as a yardstick for the block kernels.
 std::uint64_t bytewise_words(std::string_view t) {
   std::uint64_t starts = 0, lonely = 0;
@@ -188,6 +253,29 @@ void registerall() {
                                    });
                                  });
   }
+  // Count (characters, words, a word's occurrences) and Find Next to the end, over 256 MB in a
+  // panel's blocks against one piece.
+  benchmark::RegisterBenchmark("blocks256MB/count",
+                               [](benchmark::State& s) {
+                                 blocksvswhole(s, [](engine::SplitText t) {
+                                   return engine::countchars(t) + engine::countwords(t) * 3 +
+                                          engine::countword(t, "the", false, false) * 7;
+                                 });
+                               })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+  for (bool matchcase : {true, false})
+    benchmark::RegisterBenchmark(matchcase ? "blocks256MB/findnext_matchcase"
+                                           : "blocks256MB/findnext_anycase",
+                                 [matchcase](benchmark::State& s) {
+                                   blocksvswhole(s, [matchcase](engine::SplitText t) {
+                                     return engine::findnext(t, 0, kAtTheEnd, matchcase);
+                                   });
+                                 })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
   // The streaming classes in 1 MiB pieces, as the command-line companion feeds them.
   benchmark::RegisterBenchmark("stream_charword_1MiB", [](benchmark::State& s) {
     run(s, engine::detail::supportedlevel(), [](const std::string& t) {

@@ -8,8 +8,8 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "app/MYcustomhistory.h"
-#include "benchutil.h"
 #include "app/lexitallyU.h"
+#include "benchutil.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"
@@ -130,7 +130,7 @@ void benchsize(TmainF& w, QPlainTextEdit& bare, const QString& folder, std::size
       QFile::remove(saved);
       save.push_back(timems([&] {
         const engine::SplitText t = w.Memo1->pieces();
-        platform::writebytes(saved, {t.head, t.tail});
+        platform::writebytes(saved, t.pieces());
       }));
     };
     auto cps = [&] {

@@ -159,8 +159,8 @@ void benchreplaceall(TmainF& w, const std::string& text, int rounds) {
                                         toupper ? "NEEDLE" : "needle", true);
       std::string out;
       out.reserve(pieces.size());
-      replacer.feed(pieces.head, out);
-      replacer.feed(pieces.tail, out);
+      for (std::string_view piece : pieces.pieces())
+        replacer.feed(piece, out);
       replacer.finish(out);
       check(out.size() == pieces.size(), "replacement size");
     }));
@@ -248,8 +248,8 @@ void benchfindnext(TmainF& w, const std::string& big, int count) {
   for (int i = 0; i < 5; ++i) {
     copies.push_back(timems([&] {
       const engine::SplitText pieces = w.Memo1->pieces();
-      std::string copy(pieces.head);
-      copy.append(pieces.tail);
+      std::string copy;
+      pieces.copy(0, pieces.size(), copy);
       check(copy.size() == big.size(), "copy");
     }));
   }

@@ -116,13 +116,13 @@ struct Counting {
     const engine::SplitText pieces = text.pieces();
     if (mode == Mode::charswords) {
       engine::CharWordCounter counter;
-      counter.feed(pieces.head);
-      counter.feed(pieces.tail);
+      for (std::string_view piece : pieces.pieces())
+        counter.feed(piece);
       return counter.chars() * 1000003 + counter.words();
     }
     engine::WordOccurrenceCounter counter(word, false, mode == Mode::wholewords);
-    counter.feed(pieces.head);
-    counter.feed(pieces.tail);
+    for (std::string_view piece : pieces.pieces())
+      counter.feed(piece);
     return counter.finish();
   }
 };

@@ -88,13 +88,13 @@ FullCount fullcount(const platform::TMemo& memo, const Mode& mode, std::string_v
   FullCount out;
   if (mode.specific) {
     engine::WordOccurrenceCounter counter(word, false, mode.wholewords);
-    counter.feed(pieces.head);
-    counter.feed(pieces.tail);
+    for (std::string_view piece : pieces.pieces())
+      counter.feed(piece);
     out.occurrences = counter.finish();
   } else {
     engine::CharWordCounter counter;
-    counter.feed(pieces.head);
-    counter.feed(pieces.tail);
+    for (std::string_view piece : pieces.pieces())
+      counter.feed(piece);
     out.chars = counter.chars();
     out.words = counter.words();
   }

@@ -136,7 +136,7 @@ void TmainF::savememo(const platform::TMemo* memo, const QString& name, TMYcusto
   if (!confirmcut(name)) return;
   const engine::SplitText text = memo->pieces();
   QString reason;
-  if (platform::writebytes(name, {text.head, text.tail}, &reason))
+  if (platform::writebytes(name, text.pieces(), &reason))
     cutfiles_.remove(QFileInfo(name).canonicalFilePath());
   else
     failuremsg(QStringLiteral("Unable to save file: ") + name + QStringLiteral("!"), reason);

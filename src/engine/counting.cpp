@@ -162,23 +162,48 @@ std::uint64_t countword(std::string_view text, std::string_view word, bool match
 // ---------------------------------------------------------------------------------------------
 
 std::uint64_t countchars(SplitText text) {
-  return countchars(text.head) + countchars(text.tail);
+  std::uint64_t chars = 0;
+  for (std::string_view piece : text.pieces())
+    chars += countchars(piece);
+  return chars;
+}
+
+std::uint64_t countchars(SplitText text, Encoding encoding) {
+  std::string_view whole;
+  if (encoding == Encoding::windows1252) return countchars(text);
+  if (text.single(whole)) return countchars(whole, encoding);
+  // A character may be cut between pieces: the counter carries its first bytes over.
+  CharWordCounter counter(encoding);
+  for (std::string_view piece : text.pieces())
+    counter.feed(piece);
+  return counter.chars();
 }
 
 std::uint64_t countwords(SplitText text) {
-  if (text.tail.empty()) return countwords(text.head);
-  CharWordCounter counter;
-  counter.feed(text.head);
-  counter.feed(text.tail);
+  return countwords(text, Encoding::windows1252);
+}
+
+std::uint64_t countwords(SplitText text, Encoding encoding) {
+  std::string_view whole;
+  if (text.single(whole)) return countwords(whole, encoding);
+  CharWordCounter counter(encoding);
+  for (std::string_view piece : text.pieces())
+    counter.feed(piece);
   return counter.words();
 }
 
 std::uint64_t countword(SplitText text, std::string_view word, bool matchcase, bool wholewords) {
-  if (text.tail.empty()) return countword(text.head, word, matchcase, wholewords);
+  return countword(text, word, matchcase, wholewords, Encoding::windows1252);
+}
+
+std::uint64_t countword(SplitText text, std::string_view word, bool matchcase, bool wholewords,
+                        Encoding encoding) {
+  std::string_view whole;
+  if (text.single(whole)) return countword(whole, word, matchcase, wholewords, encoding);
   if (word.empty()) return 0;
-  WordOccurrenceCounter counter(word, matchcase, wholewords);
-  counter.feed(text.head);
-  counter.feed(text.tail);
+  WordOccurrenceCounter counter(word, matchcase, wholewords, encoding);
+  for (std::string_view piece : text.pieces())
+    counter.feed(piece);
   return counter.finish();
 }
 

@@ -30,11 +30,16 @@ std::uint64_t countword(std::string_view text, std::string_view word, bool match
 std::uint64_t countword(std::string_view text, std::string_view word, bool matchcase,
                         bool wholewords, Encoding encoding);
 
-// The same counts of a text held in two pieces (a panel's text as it lies), without joining
-// them: exactly what the functions above give on head followed by tail.
+// The same counts of a text held in pieces (a panel's text as it lies), without joining them:
+// exactly what the functions above give on the pieces one after the other, wherever the cuts
+// fall (inside a UTF-8 character, between CR and LF).
 std::uint64_t countchars(SplitText text);
+std::uint64_t countchars(SplitText text, Encoding encoding);
 std::uint64_t countwords(SplitText text);
+std::uint64_t countwords(SplitText text, Encoding encoding);
 std::uint64_t countword(SplitText text, std::string_view word, bool matchcase, bool wholewords);
+std::uint64_t countword(SplitText text, std::string_view word, bool matchcase, bool wholewords,
+                        Encoding encoding);
 
 // Words of the text equal to word.
 std::uint64_t countwholeword(std::string_view text, std::string_view word, bool matchcase);

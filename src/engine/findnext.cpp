@@ -28,15 +28,6 @@ struct Pattern {
   bool bothcases; // the first character is a letter that matches in either case
 };
 
-// Whether the pattern stands at k, the characters before `masked` reading as code 1.
-bool matchesat(const SplitText& text, std::size_t k, std::size_t masked, const Pattern& p) {
-  for (std::size_t i = 0; i < p.word.size(); ++i) {
-    const unsigned char c = k + i < masked ? kMask : p.key(text[k + i]);
-    if (c != static_cast<unsigned char>(p.word[i])) return false;
-  }
-  return true;
-}
-
 bool restmatches(const unsigned char* s, const Pattern& p) {
   const std::size_t m = p.word.size();
   if (p.matchcase) return std::memcmp(s + 1, p.word.data() + 1, m - 1) == 0;
@@ -85,32 +76,51 @@ std::size_t findin(std::string_view hay, std::size_t from, const Pattern& p) {
   return kNotFound;
 }
 
-// The first occurrence at or after start.
-std::size_t findfrom(const SplitText& text, std::size_t e, std::size_t start, const Pattern& p) {
-  const std::size_t n = text.size();
+// The first occurrence at or after start, read through reader (which may be left anywhere).
+std::size_t findfrom(SplitText::Reader& reader, std::size_t n, std::size_t e, std::size_t start,
+                     const Pattern& p) {
   const std::size_t m = p.word.size();
 
   // Starts inside the masked part: possible only where the part of the pattern lying on the
-  // mask is all code 1, that is within the pattern's leading run of code-1 characters.
+  // mask is all code 1, that is within the pattern's leading run of code-1 characters. Those
+  // few starts are compared on a copy of the bytes they cover.
   std::size_t ones = 0;
   while (ones < m && static_cast<unsigned char>(p.word[ones]) == kMask)
     ++ones;
   if (ones == m && e >= m && start + m <= e) return start;
-  for (std::size_t k = std::max(start, e - std::min(e, ones)); k < e && k + m <= n; ++k)
-    if (matchesat(text, k, e, p)) return k;
-
-  // Behind the mask the text is read as it is: wholly in the first piece, across the cut,
-  // wholly in the second piece.
-  const std::size_t h = text.head.size();
-  const std::size_t from = std::max(e, start);
-  if (from < h) {
-    const std::size_t at = findin(text.head, from, p);
-    if (at != kNotFound) return at;
+  const std::size_t first = std::max(start, e - std::min(e, ones));
+  if (first < e && first + m <= n) {
+    std::string window;
+    const std::size_t end = std::min(n, e + m - 1);
+    for (std::size_t i = first; i < end; ++i)
+      window += static_cast<char>(i < e ? kMask : p.key(reader[i]));
+    for (std::size_t k = first; k < e && k + m <= n; ++k)
+      if (window.compare(k - first, m, p.word) == 0) return k;
   }
-  for (std::size_t k = std::max(from, h + 1 > m ? h + 1 - m : 0); k < h && k + m <= n; ++k)
-    if (matchesat(text, k, 0, p)) return k;
-  const std::size_t at = findin(text.tail, from > h ? from - h : 0, p);
-  return at == kNotFound ? kNotFound : h + at;
+
+  // Behind the mask the text is read as it lies, piece by piece: first the occurrences wholly
+  // inside a piece, then those that begin in it and end further on, compared on a copy of the
+  // few bytes around the cut.
+  std::string seam;
+  for (std::size_t pos = std::max(e, start); pos + m <= n;) {
+    const std::string_view piece = reader.from(pos);
+    const std::size_t at = findin(piece, 0, p);
+    if (at != kNotFound) return pos + at;
+    const std::size_t end = pos + piece.size();
+    if (m > 1 && end < n) {
+      const std::size_t from = std::max(pos, end - std::min(end, m - 1));
+      const std::size_t to = std::min(n, end + m - 1);
+      seam.clear();
+      while (from + seam.size() < to) {
+        const std::string_view part = reader.from(from + seam.size());
+        seam.append(part.substr(0, to - from - seam.size()));
+      }
+      const std::size_t across = findin(seam, 0, p);
+      if (across != kNotFound) return from + across;
+    }
+    pos = end;
+  }
+  return kNotFound;
 }
 
 } // namespace
@@ -119,7 +129,8 @@ std::size_t findnext(SplitText text, std::size_t masked, std::string_view what, 
   const std::size_t n = text.size();
   const std::size_t m = what.size();
   if (m == 0 || m > n) return kNotFound;
-  return findfrom(text, std::min(masked, n), 0, Pattern(what, matchcase));
+  SplitText::Reader reader(text);
+  return findfrom(reader, n, std::min(masked, n), 0, Pattern(what, matchcase));
 }
 
 std::size_t findnext(SplitText text, std::size_t masked, std::string_view what, bool matchcase,
@@ -130,10 +141,13 @@ std::size_t findnext(SplitText text, std::size_t masked, std::string_view what, 
   if (m == 0 || m > n) return kNotFound;
   const std::size_t e = std::min(masked, n);
   const Pattern p(what, matchcase);
-  // Byte matches that begin or end inside a character are passed over.
+  // Byte matches that begin or end inside a character are passed over. One reader serves the
+  // search and the checks, so going on past a match starts where the last one ended.
+  SplitText::Reader reader(text);
   for (std::size_t start = 0;;) {
-    const std::size_t at = findfrom(text, e, start, p);
-    if (at == kNotFound || (ischarstart(text, at, e) && ischarstart(text, at + m, e))) return at;
+    const std::size_t at = findfrom(reader, n, e, start, p);
+    if (at == kNotFound || (ischarstart(reader, n, at, e) && ischarstart(reader, n, at + m, e)))
+      return at;
     start = at + 1;
   }
 }

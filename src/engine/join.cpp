@@ -8,14 +8,14 @@ std::string jointail(std::string_view destination, SplitText source) {
   std::string tail;
   tail.reserve(source.size() + kBreak.size());
   if (openline) tail += kBreak;
-  tail += source.head;
-  tail += source.tail;
+  for (std::string_view piece : source.pieces())
+    tail += piece;
   if (!openline) tail += kBreak;
   return tail;
 }
 
 std::string jointail(std::string_view destination, std::string_view source) {
-  return jointail(destination, SplitText{source, {}});
+  return jointail(destination, SplitText{source});
 }
 
 } // namespace engine

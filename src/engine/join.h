@@ -11,7 +11,7 @@ namespace engine {
 // onto an empty destination, or one that ends with a line break, the source and a line break;
 // onto any other, a line break and then the source. An empty source still adds the line break.
 std::string jointail(std::string_view destination, std::string_view source);
-// The same for a source held in two pieces (a panel's text as it lies). Only the destination's
+// The same for a source held in pieces (a panel's text as it lies). Only the destination's
 // last two characters decide, so it may be given as just those.
 std::string jointail(std::string_view destination, SplitText source);
 

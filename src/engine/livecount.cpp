@@ -27,21 +27,17 @@ std::size_t scalarbudget(std::size_t n) {
 // How far before the cursor the substring scan leaves its checkpoint (see LiveCounter).
 constexpr std::size_t kCheckpointLead = 1024;
 
-// Feeds the characters [from, to) of text to a counter, piece by piece, without copying.
+// Feeds the characters [from, to) of text to a counter, piece by piece, without copying. The
+// reader of the text stays where the edit is, so each range costs its own length.
 template <class Counter>
-void feedrange(const SplitText& text, std::size_t from, std::size_t to, Counter& counter) {
-  if (from >= to) return;
-  const std::size_t h = text.head.size();
-  if (from < h) counter.feed(text.head.substr(from, std::min(to, h) - from));
-  if (to > h) {
-    const std::size_t start = from > h ? from - h : 0;
-    counter.feed(text.tail.substr(start, to - h - start));
-  }
+void feedrange(const SplitText& text, SplitText::Reader& reader, std::size_t from, std::size_t to,
+               Counter& counter) {
+  text.each(reader, from, to, [&](std::string_view part) { counter.feed(part); });
 }
 
 template <class Counter> void feedall(const SplitText& text, Counter& counter) {
-  counter.feed(text.head);
-  counter.feed(text.tail);
+  for (std::string_view piece : text.pieces())
+    counter.feed(piece);
 }
 
 bool isseparator(unsigned char c) {
@@ -61,22 +57,23 @@ bool editfits(const SplitText& text, const TextEdit& edit) {
 // the text before it (the removed characters in place of the added ones) to before; the
 // stretch holds the edit: from <= edit.pos and edit.pos + edit.added <= to.
 template <class Counter>
-void feedbothsides(const SplitText& text, const TextEdit& edit, std::size_t from, std::size_t to,
-                   Counter& now, Counter& before) {
-  feedrange(text, from, to, now);
-  feedrange(text, from, edit.pos, before);
+void feedbothsides(const SplitText& text, SplitText::Reader& reader, const TextEdit& edit,
+                   std::size_t from, std::size_t to, Counter& now, Counter& before) {
+  feedrange(text, reader, from, to, now);
+  feedrange(text, reader, from, edit.pos, before);
   before.feed(edit.removed);
-  feedrange(text, edit.pos + edit.added, to, before);
+  feedrange(text, reader, edit.pos + edit.added, to, before);
 }
 
 // Where occurrences of the word start in a text, whatever the scan would make of them, with
-// the word already folded as the comparison needs it.
+// the word already folded as the comparison needs it. The places asked about lie next to each
+// other: the reader stays in the pieces around them.
 class Occurrences {
 public:
-  Occurrences(const SplitText& text, std::string_view word, bool matchcase)
-      : text_(text), word_(word), matchcase_(matchcase), n_(text.size()) {}
+  Occurrences(SplitText::Reader& text, std::size_t n, std::string_view word, bool matchcase)
+      : text_(text), word_(word), matchcase_(matchcase), n_(n) {}
 
-  bool at(std::size_t j) const {
+  bool at(std::size_t j) {
     const std::size_t m = word_.size();
     if (j > n_ || n_ - j < m) return false;
     for (std::size_t k = 0; k < m; ++k) {
@@ -87,7 +84,7 @@ public:
   }
 
 private:
-  const SplitText& text_;
+  SplitText::Reader& text_;
   std::string_view word_;
   bool matchcase_;
   std::size_t n_;
@@ -107,7 +104,7 @@ std::uint64_t matchesfrom(const WordOccurrenceCounter& counter, std::size_t from
 //
 // Searching left from limit, looking only at occurrences that lie wholly before limit + m - 1,
 // and at most reach places.
-bool syncbefore(const Occurrences& occurs, std::size_t m, std::size_t limit, std::size_t reach,
+bool syncbefore(Occurrences& occurs, std::size_t m, std::size_t limit, std::size_t reach,
                 std::size_t& q) {
   std::size_t candidate = limit;
   std::size_t run = 0;
@@ -126,7 +123,7 @@ bool syncbefore(const Occurrences& occurs, std::size_t m, std::size_t limit, std
 
 // Searching right from start: the first q with m free places [q - m, q - 1] all at or after
 // start, or the end of the text; at most reach places.
-bool syncafter(const Occurrences& occurs, std::size_t m, std::size_t start, std::size_t n,
+bool syncafter(Occurrences& occurs, std::size_t m, std::size_t start, std::size_t n,
                std::size_t reach, std::size_t& q) {
   std::size_t run = 0;
   for (std::size_t j = start; j < n; ++j) {
@@ -164,7 +161,11 @@ bool wholeworddelta8(const SplitText& text, const TextEdit& edit, std::string_vi
   const std::size_t reach = std::max<std::size_t>(word.size() + 4, 64);
   if (reach >= budget) return false;
   const std::size_t n = text.size();
-  const auto asciisep = [&](std::size_t i) { return text[i] < 0x80 && isseparator(text[i]); };
+  SplitText::Reader reader(text);
+  const auto asciisep = [&](std::size_t i) {
+    const unsigned char c = reader[i];
+    return c < 0x80 && isseparator(c);
+  };
   std::size_t from = edit.pos;
   const std::size_t leftstop = edit.pos > reach ? edit.pos - reach : 0;
   while (from > leftstop && !asciisep(from - 1))
@@ -182,7 +183,7 @@ bool wholeworddelta8(const SplitText& text, const TextEdit& edit, std::string_vi
   }
   WordOccurrenceCounter now(word, matchcase, true, Encoding::utf8);
   WordOccurrenceCounter before(word, matchcase, true, Encoding::utf8);
-  feedbothsides(text, edit, from, stop, now, before);
+  feedbothsides(text, reader, edit, from, stop, now, before);
   delta = static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
   return true;
 }
@@ -194,6 +195,7 @@ bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_vie
   const std::size_t m = word.size();
   if (m >= budget) return false;
   const std::size_t n = text.size();
+  SplitText::Reader reader(text);
   const std::size_t reach = m + 1;
   // Left: where a separator (or the start of the text) begins the first word the edit
   // touches; or, when the m + 1 characters before the edit are none of them separators, the
@@ -201,7 +203,7 @@ bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_vie
   // the edit and after it, and stays uncounted when the recount begins inside it.
   const std::size_t leftstop = edit.pos > reach ? edit.pos - reach : 0;
   std::size_t from = edit.pos;
-  while (from > leftstop && !isseparator(text[from - 1]))
+  while (from > leftstop && !isseparator(reader[from - 1]))
     --from;
   // Right, likewise: the separator closing the last word the edit touches is recounted with
   // it; a word still open m + 1 characters after the edit is too long to be counted, also
@@ -209,13 +211,13 @@ bool wholeworddelta(const SplitText& text, const TextEdit& edit, std::string_vie
   const std::size_t after = edit.pos + edit.added;
   const std::size_t rightstop = std::min(n, after + reach);
   std::size_t stop = after;
-  while (stop < rightstop && !isseparator(text[stop]))
+  while (stop < rightstop && !isseparator(reader[stop]))
     ++stop;
   if (stop < rightstop) ++stop;
 
   WordOccurrenceCounter now(word, matchcase, true);
   WordOccurrenceCounter before(word, matchcase, true);
-  feedbothsides(text, edit, from, stop, now, before);
+  feedbothsides(text, reader, edit, from, stop, now, before);
   delta = static_cast<std::int64_t>(now.finish()) - static_cast<std::int64_t>(before.finish());
   return true;
 }
@@ -230,7 +232,8 @@ bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_vie
   const std::size_t m = word.size();
   const std::size_t n = text.size();
   const std::string folded = matchcase ? std::string(word) : foldcase(word);
-  const Occurrences occurs(text, folded, matchcase);
+  SplitText::Reader reader(text);
+  Occurrences occurs(reader, n, folded, matchcase);
 
   // The left place must not see the edit: the occurrences it looks at end before pos. As no
   // occurrence starts right before it, the end-of-text rule never falls into the part before.
@@ -244,17 +247,31 @@ bool substringdelta(const SplitText& text, const TextEdit& edit, std::string_vie
 
   WordOccurrenceCounter now(word, matchcase, false);
   WordOccurrenceCounter before(word, matchcase, false);
-  feedbothsides(text, edit, left, right, now, before);
+  feedbothsides(text, reader, edit, left, right, now, before);
   const std::size_t oldn = n - edit.added + edit.removed.size();
   delta = static_cast<std::int64_t>(matchesfrom(now, left, n, m)) -
           static_cast<std::int64_t>(matchesfrom(before, left, oldn, m));
   return true;
 }
 
+// Where the user is typing: in a text in two pieces, the cut between them (a gap buffer's gap
+// is where it was edited last); in other pieces, right after the last edit when it is known.
+std::size_t typingplace(const SplitText& text, std::uint64_t serial, const TextEdit* edit) {
+  const auto pieces = text.pieces();
+  if (pieces.size() == 2) return pieces[0].size();
+  if (edit && edit->serial == serial && edit->pos <= text.size()) return edit->pos + edit->added;
+  return text.size();
+}
+
 } // namespace
 
 bool ischarstart(const SplitText& text, std::size_t j, std::size_t masked) {
-  const std::size_t lo = j >= 3 ? j - 3 : 0, hi = std::min(text.size(), j + 3);
+  SplitText::Reader reader(text);
+  return ischarstart(reader, text.size(), j, masked);
+}
+
+bool ischarstart(SplitText::Reader& text, std::size_t n, std::size_t j, std::size_t masked) {
+  const std::size_t lo = j >= 3 ? j - 3 : 0, hi = std::min(n, j + 3);
   unsigned char window[6];
   for (std::size_t i = lo; i < hi; ++i)
     window[i - lo] = i < masked ? 1 : text[i];
@@ -267,8 +284,8 @@ bool ischarstart(const SplitText& text, std::size_t j, std::size_t masked) {
 // an edit may also change what the 3 bytes on either side of it are (a lead byte typed before
 // continuation bytes joins them into one character); a character starts at the same places in
 // both texts 3 bytes away from the edit, and 8 bytes hold two characters or more.
-void LiveCounter::neighbourhood(const SplitText& text, const TextEdit& edit, std::size_t& base,
-                                std::size_t& stop) const {
+void LiveCounter::neighbourhood(const SplitText& text, SplitText::Reader& reader,
+                                const TextEdit& edit, std::size_t& base, std::size_t& stop) const {
   const std::size_t n = text.size();
   const std::size_t after = edit.pos + edit.added;
   if (encoding_ == Encoding::windows1252) {
@@ -278,10 +295,10 @@ void LiveCounter::neighbourhood(const SplitText& text, const TextEdit& edit, std
   }
   constexpr std::size_t kReach = 3 + 8;
   base = edit.pos >= kReach ? edit.pos - kReach : 0;
-  while (base > 0 && !ischarstart(text, base))
+  while (base > 0 && !ischarstart(reader, n, base))
     --base;
   stop = std::min(after + kReach, n);
-  while (stop < n && !ischarstart(text, stop))
+  while (stop < n && !ischarstart(reader, n, stop))
     ++stop;
 }
 
@@ -292,17 +309,18 @@ CharsWords LiveCounter::charswords(SplitText text, std::uint64_t serial, const T
       const std::size_t pos = edit->pos;
       const std::size_t after = pos + edit->added;
       std::size_t base = 0, stop = 0;
-      neighbourhood(text, *edit, base, stop);
+      SplitText::Reader reader(text);
+      neighbourhood(text, reader, *edit, base, stop);
 
       CharWordCounter now(encoding_);
-      feedrange(text, base, pos, now);
+      feedrange(text, reader, base, pos, now);
       const CharsWords nowstart{now.chars(), now.words()};
-      feedrange(text, pos, stop, now);
+      feedrange(text, reader, pos, stop, now);
 
       CharWordCounter before(encoding_);
-      feedrange(text, base, pos, before);
+      feedrange(text, reader, base, pos, before);
       before.feed(edit->removed);
-      feedrange(text, after, stop, before);
+      feedrange(text, reader, after, stop, before);
 
       // Both counters saw the same priming characters; unsigned wrap-around cancels out.
       cw_.chars += (now.chars() - nowstart.chars) - (before.chars() - nowstart.chars);
@@ -319,22 +337,22 @@ CharsWords LiveCounter::charswords(SplitText text, std::uint64_t serial, const T
   return cw_;
 }
 
-std::uint64_t LiveCounter::scanfrom(SplitText text, const ScanPoint& from) {
+std::uint64_t LiveCounter::scanfrom(SplitText text, const ScanPoint& from, std::size_t cursor) {
   const std::size_t n = text.size();
   const std::size_t start = std::min(from.next, n);
-  // The next checkpoint goes a little before the cut between the pieces, where the user types:
-  // the keys that follow, Backspace among them, land after it.
-  const std::size_t h = text.head.size();
+  // The next checkpoint goes a little before the cursor, where the user types: the keys that
+  // follow, Backspace among them, land after it.
   const std::size_t cut =
-      std::clamp<std::size_t>(h > kCheckpointLead ? h - kCheckpointLead : 0, start, n);
+      std::clamp<std::size_t>(cursor > kCheckpointLead ? cursor - kCheckpointLead : 0, start, n);
   WordOccurrenceCounter counter(word_, matchcase_, false, encoding_);
   const auto absolute = [&](const WordOccurrenceCounter::Progress& p) {
     return ScanPoint{start + p.place, start + p.next, from.count + p.count,
                      p.lastmatch == UINT64_MAX ? from.lastmatch : start + p.lastmatch};
   };
-  feedrange(text, start, cut, counter);
+  SplitText::Reader reader(text);
+  feedrange(text, reader, start, cut, counter);
   const ScanPoint checkpoint = absolute(counter.progress());
-  feedrange(text, cut, n, counter);
+  feedrange(text, reader, cut, n, counter);
   counter.settle();
   const ScanPoint end = absolute(counter.progress());
   cp_ = checkpoint;
@@ -385,7 +403,7 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
         }
       }
       if (cpkept) {
-        wcount_ = scanfrom(text, cp_);
+        wcount_ = scanfrom(text, cp_, typingplace(text, serial, edit));
         wserial_ = serial;
         return wcount_;
       }
@@ -400,7 +418,7 @@ std::uint64_t LiveCounter::word(SplitText text, std::uint64_t serial, const Text
     wcount_ = fullword(text, word, matchcase, wholewords, encoding_);
     cpvalid_ = false;
   } else {
-    wcount_ = scanfrom(text, ScanPoint{});
+    wcount_ = scanfrom(text, ScanPoint{}, typingplace(text, serial, edit));
   }
   return wcount_;
 }

@@ -22,6 +22,9 @@ struct CharsWords {
 // Whether a character of the UTF-8 text starts at byte j (j == size() included), the first
 // `masked` bytes read as code 1.
 bool ischarstart(const SplitText& text, std::size_t j, std::size_t masked = 0);
+// The same through a reader of a text of n bytes, for a caller that asks about places near
+// each other.
+bool ischarstart(SplitText::Reader& text, std::size_t n, std::size_t j, std::size_t masked = 0);
 
 class LiveCounter {
 public:
@@ -47,12 +50,12 @@ private:
     std::uint64_t lastmatch = UINT64_MAX;
   };
   // The substring scan of text from a point to the end: returns the count, and leaves a new
-  // checkpoint in cp_.
-  std::uint64_t scanfrom(SplitText text, const ScanPoint& from);
+  // checkpoint in cp_, a little before cursor.
+  std::uint64_t scanfrom(SplitText text, const ScanPoint& from, std::size_t cursor);
 
   // The neighbourhood of an edit that a delta of the character and word counts recounts.
-  void neighbourhood(const SplitText& text, const TextEdit& edit, std::size_t& base,
-                     std::size_t& stop) const;
+  void neighbourhood(const SplitText& text, SplitText::Reader& reader, const TextEdit& edit,
+                     std::size_t& base, std::size_t& stop) const;
 
   Encoding encoding_;
   bool cwvalid_ = false;

@@ -128,15 +128,16 @@ std::string replaceseq(std::string_view text, std::string_view from, std::string
 
 void replaceseq(SplitText text, std::string_view from, std::string_view to, bool matchcase,
                 std::string& out) {
-  if (text.tail.empty() || text.head.empty()) {
-    replaceseq(text.head.empty() ? text.tail : text.head, from, to, matchcase, out);
+  std::string_view whole;
+  if (text.single(whole)) {
+    replaceseq(whole, from, to, matchcase, out);
     return;
   }
   out.clear();
   out.reserve(resultroom(text.size(), from, to));
   SequenceReplacer replacer(from, to, matchcase);
-  replacer.feed(text.head, out);
-  replacer.feed(text.tail, out);
+  for (std::string_view piece : text.pieces())
+    replacer.feed(piece, out);
   replacer.finish(out);
 }
 

@@ -23,9 +23,9 @@ std::string replaceseq(std::string_view text, std::string_view from, std::string
 void replaceseq(std::string_view text, std::string_view from, std::string_view to, bool matchcase,
                 Encoding encoding, std::string& out);
 
-// The same over a text held in two pieces (a panel's text as it lies), without joining them:
-// out (cleared first, its memory reused) receives what replaceseq gives on head followed by
-// tail.
+// The same over a text held in pieces (a panel's text as it lies), without joining them: out
+// (cleared first, its memory reused) receives what replaceseq gives on the pieces one after
+// the other.
 void replaceseq(SplitText text, std::string_view from, std::string_view to, bool matchcase,
                 std::string& out);
 

@@ -36,23 +36,6 @@ void release(std::string& s) {
 
 } // namespace
 
-void SplitText::copy(std::size_t pos, std::size_t len, std::string& out) const {
-  const std::size_t end = pos + len;
-  if (pos < head.size()) out.append(head.substr(pos, std::min(end, head.size()) - pos));
-  if (end > head.size()) {
-    const std::size_t from = pos > head.size() ? pos - head.size() : 0;
-    out.append(tail.substr(from, end - head.size() - from));
-  }
-}
-
-std::string SplitText::lastchars(std::size_t n) const {
-  n = std::min(n, size());
-  std::string last;
-  last.reserve(n);
-  copy(size() - n, n, last);
-  return last;
-}
-
 SplitText TextModel::pieces() const {
   return {{buf_.data(), gapstart_}, {buf_.data() + gapend_, buf_.size() - gapend_}};
 }

@@ -3,28 +3,13 @@
 // the change that led to its current version. Keeping it up to date costs what an edit costs,
 // not what the text costs. The editor that shows the text feeds it the edits; nothing here
 // knows that editor.
+#include "engine/splittext.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace engine {
-
-// A text held in two pieces, as a gap buffer holds it: head followed by tail.
-struct SplitText {
-  std::string_view head;
-  std::string_view tail;
-
-  std::size_t size() const { return head.size() + tail.size(); }
-  unsigned char operator[](std::size_t i) const {
-    return static_cast<unsigned char>(i < head.size() ? head[i] : tail[i - head.size()]);
-  }
-  // Appends the characters [pos, pos + len) to out. The one place that copies a range out of
-  // the two pieces.
-  void copy(std::size_t pos, std::size_t len, std::string& out) const;
-  // The last n characters (the whole text when it is shorter), read from the end without
-  // touching the rest.
-  std::string lastchars(std::size_t n) const;
-};
 
 // One change of a text: at offset pos, the characters `removed` were replaced by `added`
 // characters of the new text. serial is the text's version after the change; versions go up

@@ -77,9 +77,9 @@ TEST(FindNext, Cases) {
                                 std::to_string(c.masked) + " find " +
                                 testing::PrintToString(c.what);
     EXPECT_EQ(literalfindnext(c.text, c.masked, c.what, c.matchcase), c.expected) << context;
-    for (const engine::SplitText& cut : everycut(c.text))
-      EXPECT_EQ(engine::findnext(cut, c.masked, c.what, c.matchcase), c.expected)
-          << context << " cut at " << cut.head.size();
+    for (const enginetest::Cut& cut : everycut(c.text))
+      EXPECT_EQ(engine::findnext(cut.text(), c.masked, c.what, c.matchcase), c.expected)
+          << context << " cut " << cut.shown();
   }
 }
 
@@ -107,17 +107,22 @@ TEST(FindNext, EqualsTheLiteralAlgorithm) {
     }
     const std::size_t masked = std::uniform_int_distribution<std::size_t>(0, text.size() + 1)(rng);
     const bool matchcase = coin(rng) < 2;
+    // In two pieces at a random place, and in random pieces of at most 1, 2 or 6 bytes.
     const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size())(rng);
-    const engine::SplitText split{std::string_view(text).substr(0, cut),
-                                  std::string_view(text).substr(cut)};
-    ASSERT_EQ(engine::findnext(split, masked, what, matchcase),
-              literalfindnext(text, masked, what, matchcase))
-        << testing::PrintToString(text) << " cut " << cut << " masked " << masked << " find "
-        << testing::PrintToString(what) << (matchcase ? " case" : " nocase");
+    std::vector<enginetest::Cut> cuts = {
+        {{std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}}};
+    for (std::size_t maxpiece : {1u, 2u, 6u})
+      cuts.push_back({enginetest::randomcut(text, rng, maxpiece)});
+    const std::size_t expected = literalfindnext(text, masked, what, matchcase);
+    for (const enginetest::Cut& pieces : cuts)
+      ASSERT_EQ(engine::findnext(pieces.text(), masked, what, matchcase), expected)
+          << pieces.shown() << " masked " << masked << " find " << testing::PrintToString(what)
+          << (matchcase ? " case" : " nocase");
   }
 }
 
-// Long texts: the word-at-a-time scan, an occurrence across the cut, and far-away matches.
+// Long texts: the word-at-a-time scan, an occurrence across the cut, and far-away matches; also
+// in blocks as a panel's model holds them, and in many small pieces.
 TEST(FindNext, LongTexts) {
   std::string text(100000, 'x');
   for (std::size_t at : {7u, 40000u, 40001u, 99990u})
@@ -134,6 +139,15 @@ TEST(FindNext, LongTexts) {
         }
       }
     }
+  }
+  std::mt19937 rng(4);
+  for (std::size_t maxpiece : {3u, 4096u}) {
+    const enginetest::Cut cut{enginetest::randomcut(text, rng, maxpiece)};
+    for (const std::string what : {"need", "eed", "xNe"})
+      for (std::size_t masked : {0u, 8u, 40001u, 99991u})
+        EXPECT_EQ(engine::findnext(cut.text(), masked, what, false),
+                  literalfindnext(text, masked, what, false))
+            << what << " in pieces of up to " << maxpiece << " masked " << masked;
   }
 }
 

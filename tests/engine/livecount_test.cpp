@@ -92,7 +92,7 @@ public:
           << "step " << step << " word [" << c.word << "] matchcase " << c.matchcase
           << " wholewords " << c.wholewords << " text [" << shown << "] last edit at " << last.pos
           << " removed " << last.removed.size() << " [" << last.removed.substr(0, 40) << "] added "
-          << last.added << " gap at " << pieces.head.size();
+          << last.added << " in " << pieces.pieces().size() << " pieces";
     }
   }
 
@@ -105,12 +105,12 @@ private:
 
 // Runs random edits (insertions, deletions, replacements, anywhere, at the ends in particular)
 // and checks after each that every live count equals the full count of the whole text.
-void runedits(const Alphabet& alphabet, unsigned seed, int steps,
+void runedits(const Alphabet& alphabet, unsigned seed, int steps, GapText::Layout layout,
               engine::Encoding encoding = engine::Encoding::windows1252) {
   std::mt19937 rng(seed);
   auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
 
-  GapText text(randomtext(rng, alphabet.chars, below(120)));
+  GapText text(randomtext(rng, alphabet.chars, below(120)), layout, seed);
   Checked counts(alphabet.words, encoding);
   for (int step = 0; step <= steps; ++step) {
     if (step > 0) {
@@ -145,8 +145,10 @@ TEST(LiveCount, RandomEditsMatchFullCounts) {
     SCOPED_TRACE(alphabet.name);
     for (unsigned seed = 1; seed <= 12; ++seed) {
       SCOPED_TRACE(seed);
-      runedits(alphabet, seed, 400);
-      if (HasFatalFailure()) return;
+      for (const auto layout : {GapText::Layout::gap, GapText::Layout::blocks}) {
+        runedits(alphabet, seed, 400, layout);
+        if (HasFatalFailure()) return;
+      }
     }
   }
 }
@@ -159,14 +161,19 @@ TEST(LiveCount, Utf8EditsSplittingAndJoiningCharactersMatchFullCounts) {
       {"bytes of sequences",
        "a \xC3\xA9\xA7\xC2\xB0\xE6\x97\xA5\xF0\x9F\x98\x80-'\r\n",
        {"\xC3\xA9", "a", "\xA7", "\xC2\xA7", "a\xC2", "\xF0\x9F\x98\x80"}},
-      {"dense", "\xC3\xA9\xC3\xA9" "a", {"\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xA9\xC3"}},
+      {"dense",
+       "\xC3\xA9\xC3\xA9"
+       "a",
+       {"\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xA9\xC3"}},
   };
   for (const Alphabet& alphabet : utf8) {
     SCOPED_TRACE(alphabet.name);
     for (unsigned seed = 1; seed <= 12; ++seed) {
       SCOPED_TRACE(seed);
-      runedits(alphabet, seed, 400, engine::Encoding::utf8);
-      if (HasFatalFailure()) return;
+      for (const auto layout : {GapText::Layout::gap, GapText::Layout::blocks}) {
+        runedits(alphabet, seed, 400, layout, engine::Encoding::utf8);
+        if (HasFatalFailure()) return;
+      }
     }
   }
 }

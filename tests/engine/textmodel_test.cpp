@@ -12,7 +12,9 @@ using engine::TextEdit;
 using engine::TextModel;
 
 std::string joined(const engine::SplitText& text) {
-  return std::string(text.head) + std::string(text.tail);
+  std::string whole;
+  text.copy(0, text.size(), whole);
+  return whole;
 }
 
 // Whether a record leads from the text before the change to the text after it.
@@ -186,8 +188,9 @@ TEST(TextModel, RandomEditsMatchAPlainString) {
       } else if (action < 16) {
         const std::string& whole = model.text();
         ASSERT_EQ(whole, plain) << c.name << " step " << step;
-        ASSERT_EQ(whole.data(), model.pieces().head.data());
-        ASSERT_TRUE(model.pieces().tail.empty());
+        const engine::SplitText pieces = model.pieces();
+        ASSERT_EQ(whole.data(), pieces.pieces()[0].data());
+        ASSERT_TRUE(pieces.pieces()[1].empty());
       } else if (action < 17) { // a new text sharing its ends with the old one
         const std::size_t pos = pick(plain.size() + 1);
         const std::size_t removed = pick(plain.size() - pos + 1);
@@ -221,7 +224,8 @@ TEST(TextModel, RandomEditsMatchAPlainString) {
       if (action < 14) {
         // The gap stays behind the new characters, where typing goes on.
         const TextEdit& last = model.lastedit();
-        ASSERT_EQ(model.pieces().head.size(), last.pos + last.added) << c.name << " " << step;
+        const engine::SplitText pieces = model.pieces();
+        ASSERT_EQ(pieces.pieces()[0].size(), last.pos + last.added) << c.name << " " << step;
       }
     }
     EXPECT_EQ(model.text(), plain);

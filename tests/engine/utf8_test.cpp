@@ -6,6 +6,7 @@
 #include "engine/encoding.h"
 #include "engine/findnext.h"
 #include "engine/replace.h"
+#include "gaptext.h"
 #include "levels.h"
 #include "reference8.h"
 #include "streamed.h"
@@ -267,7 +268,7 @@ TEST_P(Utf8Test, CharactersAndClassesByCodePoint) {
   EXPECT_EQ("\xC3\xA7x", engine::replaceseq("\xC3\xA7\xA7", "\xA7", "x", true, kUtf8));
 }
 
-// Find next on UTF-8 text in two pieces, cut everywhere (inside characters too), with masks of
+// Find next on UTF-8 text in pieces, cut everywhere (inside characters too), with masks of
 // every length: the first match of whole characters, as the reference finds it.
 TEST(Utf8Find, FindsWholeCharactersAcrossEveryCut) {
   std::mt19937 rng(15);
@@ -286,11 +287,9 @@ TEST(Utf8Find, FindsWholeCharactersAcrossEveryCut) {
         expected = offset;
         break;
       }
-    for (std::size_t h = 0; h <= text.size(); ++h) {
-      const engine::SplitText split{std::string_view(text).substr(0, h),
-                                    std::string_view(text).substr(h)};
-      ASSERT_EQ(expected, engine::findnext(split, masked, what, mc, kUtf8))
-          << shown(text) << "| " << shown(what) << "masked " << masked << " cut " << h;
+    for (const enginetest::Cut& cut : enginetest::everycut(text)) {
+      ASSERT_EQ(expected, engine::findnext(cut.text(), masked, what, mc, kUtf8))
+          << shown(text) << "| " << shown(what) << "masked " << masked << " cut " << cut.shown();
     }
   }
 }

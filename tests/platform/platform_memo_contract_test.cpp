@@ -116,7 +116,9 @@ TEST_F(MemoContract, SettingAndReadingTheText) {
     EXPECT_EQ(memo.text(), c.held) << c.what;
     EXPECT_EQ(memo.length(), static_cast<std::int64_t>(c.held.size())) << c.what;
     const engine::SplitText pieces = memo.pieces();
-    EXPECT_EQ(std::string(pieces.head) + std::string(pieces.tail), c.held) << c.what;
+    std::string held;
+    pieces.copy(0, pieces.size(), held);
+    EXPECT_EQ(held, c.held) << c.what;
     EXPECT_EQ(changes.count(), 1) << c.what;
     EXPECT_GT(memo.serial(), before) << c.what;
 

@@ -416,7 +416,9 @@ TEST_F(MemoTest, ModelFollowsEveryEdit) {
   EXPECT_EQ(platform::MemoProbe::fullreads(memo),
             0u); // every change was followed, none needed a full read
   const engine::SplitText pieces = memo.pieces();
-  EXPECT_EQ(std::string(pieces.head) + std::string(pieces.tail), memo.text());
+  std::string held;
+  pieces.copy(0, pieces.size(), held);
+  EXPECT_EQ(held, memo.text());
 }
 
 } // namespace

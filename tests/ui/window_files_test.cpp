@@ -146,7 +146,9 @@ TEST_F(FilesTest, TextTypedAnywhereInAPanelIsSavedWhole) {
       memo->setText(c.before);
       typeat(memo, c.caret, c.typed, c.key);
       const engine::SplitText pieces = memo->pieces();
-      ASSERT_EQ(std::string(pieces.head) + std::string(pieces.tail), c.saved) << c.what;
+      std::string held;
+      pieces.copy(0, pieces.size(), held);
+      ASSERT_EQ(held, c.saved) << c.what;
       const QString name = path(QStringLiteral("typed%1.txt").arg(++file));
       ModalScript answers({filestest::choose(name)});
       shortcut(key);

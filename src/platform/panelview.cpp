@@ -12,26 +12,31 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <utility>
 
 namespace platform {
 
 using paneldetail::kLong;
 using paneldetail::kMargin;
+using paneldetail::kSegment;
 using paneldetail::kStep;
 
 // Checkpoints of one long line. Everything in it holds for the bytes before the place the last
 // edit in the line touched; an edit cuts it back to there.
+//
+// Wrapped, a long line is cut into segments of kSegment bytes that wrap on their own (a row
+// ends where a segment does): finding a row then costs one segment's bytes at most, wherever
+// it lies in the line, at the price of a row that ends early once in every few thousand.
 struct PanelView::LongLine {
   std::uint64_t line = 0;
   std::uint64_t start = 0; // the line's first byte
   std::uint64_t end = 0;   // before its break
   std::vector<double> xs;  // xs[k]: the x of byte start + k * kStep
   int wrapwidth = -1;
-  std::vector<std::uint64_t> rows; // the starts of its rows for wrapwidth, rows[0] == start
-  bool rowsdone = false;
+  std::map<std::uint64_t, std::vector<std::uint64_t>> segments; // segment -> starts of its rows
 };
-
 PanelView::PanelView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
@@ -50,10 +55,56 @@ PanelView::~PanelView() = default;
 
 // --- Lines, rows and x ------------------------------------------------------------------
 
+std::uint64_t PanelView::linestart(std::uint64_t line) const {
+  if (linesserial_ != text_.serial()) {
+    lines_.fill(LineSlot{});
+    linesserial_ = text_.serial();
+  }
+  LineSlot& slot = lines_[line % lines_.size()];
+  if (slot.line == line) return slot.start;
+  std::uint64_t start = 0;
+  bool found = false;
+  if (line > 0 && line < text_.linecount()) {
+    // After the line before it: its LF, searched for a short way.
+    const LineSlot& prev = lines_[(line - 1) % lines_.size()];
+    if (prev.line == line - 1) {
+      constexpr std::uint64_t kNear = 4096;
+      std::uint64_t at = prev.start;
+      for (const std::string_view piece :
+           text_.blocks(prev.start, std::min(kNear, text_.size() - prev.start))) {
+        if (const void* lf = std::memchr(piece.data(), '\n', piece.size())) {
+          start = at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - piece.data()) + 1;
+          found = true;
+          break;
+        }
+        at += piece.size();
+      }
+    }
+  }
+  if (!found) start = text_.linestart(line);
+  slot = {line, start};
+  return start;
+}
+
+std::uint64_t PanelView::lineof(std::uint64_t offset) const {
+  // The line last asked for, or the one after it, is the usual answer.
+  const std::uint64_t lines = text_.linecount();
+  for (std::uint64_t line : {lastline_, lastline_ + 1}) {
+    if (linesserial_ != text_.serial() || line >= lines) break;
+    if (offset < linestart(line)) break;
+    if (line + 1 == lines ? offset <= text_.size() : offset < linestart(line + 1)) {
+      lastline_ = line;
+      return line;
+    }
+  }
+  lastline_ = text_.lineof(offset);
+  return lastline_;
+}
+
 std::uint64_t PanelView::lineend(std::uint64_t line) const {
   if (line + 1 >= text_.linecount()) return text_.size();
-  std::uint64_t end = text_.linestart(line + 1) - 1; // the LF
-  if (end > text_.linestart(line) && text_.at(end - 1) == '\r') --end;
+  std::uint64_t end = linestart(line + 1) - 1; // the LF
+  if (end > linestart(line) && text_.at(end - 1) == '\r') --end;
   return end;
 }
 
@@ -78,7 +129,6 @@ PanelView::LongLine* PanelView::longline(std::uint64_t line) const {
   made->start = linestart(line);
   made->end = lineend(line);
   made->xs.push_back(0);
-  made->rows.push_back(made->start);
   longlines_.insert(longlines_.begin(), std::move(made));
   if (longlines_.size() > 4) longlines_.pop_back();
   return longlines_[0].get();
@@ -93,11 +143,29 @@ double PanelView::xinline(std::uint64_t line, std::uint64_t to) const {
   if (to - start < kLong) return xspan(start, to);
   LongLine* ll = longline(line);
   const std::uint64_t k = (to - start) / kStep;
-  while (ll->xs.size() <= k) {
-    const std::uint64_t at = start + (ll->xs.size() - 1) * kStep;
-    ll->xs.push_back(ll->xs.back() + xspan(at, at + kStep));
-  }
+  if (ll->xs.size() <= k) extendxs(*ll, k + 1);
   return ll->xs[k] + xspan(start + k * kStep, to);
+}
+
+void PanelView::extendxs(LongLine& ll, std::size_t count) const {
+  // One pass over the bytes from the last checkpoint on.
+  const std::uint64_t from = ll.start + (ll.xs.size() - 1) * kStep;
+  const std::uint64_t to = std::min(ll.end, ll.start + (count - 1) * kStep);
+  if (to <= from) return;
+  // Advances are whole 64ths of a pixel: summed as integers, which is several times faster
+  // than a chain of floating-point additions and gives the same figure.
+  const double base = ll.xs.back();
+  std::int64_t sum = 0;
+  std::uint64_t step = 0;
+  for (const std::string_view piece : text_.blocks(from, to - from)) {
+    for (const char c : piece) {
+      sum += fixed_[static_cast<unsigned char>(c)];
+      if (++step == kStep) {
+        ll.xs.push_back(base + static_cast<double>(sum) / 64);
+        step = 0;
+      }
+    }
+  }
 }
 
 std::uint64_t PanelView::offsetatx(std::uint64_t from, std::uint64_t end, double x) const {
@@ -120,10 +188,8 @@ std::uint64_t PanelView::lineoffsetatx(std::uint64_t line, double x) const {
   if (end - start < kLong) return offsetatx(start, end, x);
   LongLine* ll = longline(line);
   // Checkpoints as far as x, then the bytes after the last one before it.
-  while (ll->xs.back() <= x && start + (ll->xs.size() - 1) * kStep + kStep <= end) {
-    const std::uint64_t at = start + (ll->xs.size() - 1) * kStep;
-    ll->xs.push_back(ll->xs.back() + xspan(at, at + kStep));
-  }
+  while (ll->xs.back() <= x && start + ll->xs.size() * kStep <= end)
+    extendxs(*ll, ll->xs.size() + 64);
   const auto it = std::upper_bound(ll->xs.begin(), ll->xs.end(), x);
   const std::uint64_t k =
       it == ll->xs.begin() ? 0 : static_cast<std::uint64_t>(it - ll->xs.begin()) - 1;
@@ -168,7 +234,7 @@ PanelView::Row PanelView::firstrow(std::uint64_t line) const {
 
 PanelView::Row PanelView::rowat(std::uint64_t offset) const {
   offset = std::min(offset, text_.size());
-  const std::uint64_t line = text_.lineof(offset);
+  const std::uint64_t line = lineof(offset);
   const std::uint64_t start = linestart(line);
   const std::uint64_t end = lineend(line);
   if (!wrap_) return {line, start, end, true};
@@ -184,21 +250,22 @@ PanelView::Row PanelView::rowat(std::uint64_t offset) const {
   LongLine* ll = longline(line);
   if (ll->wrapwidth != wrapwidth()) {
     ll->wrapwidth = wrapwidth();
-    ll->rows.assign(1, start);
-    ll->rowsdone = false;
+    ll->segments.clear();
   }
-  while (!ll->rowsdone && ll->rows.back() <= offset) {
-    const std::uint64_t stop = wrapend(ll->rows.back(), end);
-    if (stop == end)
-      ll->rowsdone = true;
-    else
-      ll->rows.push_back(stop);
+  const std::uint64_t segment = (offset - start) / kSegment;
+  const std::uint64_t from = start + segment * kSegment;
+  const std::uint64_t to = std::min(end, from + kSegment);
+  std::vector<std::uint64_t>& rows = ll->segments[segment];
+  if (rows.empty()) {
+    for (std::uint64_t at = from; at < to || rows.empty(); at = wrapend(at, to)) {
+      rows.push_back(at);
+      if (at >= to) break;
+    }
   }
-  auto it = std::upper_bound(ll->rows.begin(), ll->rows.end(), offset);
-  const std::size_t k = static_cast<std::size_t>(it - ll->rows.begin()) - 1;
-  const bool last = k + 1 == ll->rows.size() && ll->rowsdone;
-  const std::uint64_t stop = k + 1 < ll->rows.size() ? ll->rows[k + 1] : wrapend(ll->rows[k], end);
-  return {line, ll->rows[k], stop, last || stop == end};
+  const auto it = std::upper_bound(rows.begin(), rows.end(), offset);
+  const std::size_t k = static_cast<std::size_t>(it - rows.begin()) - 1;
+  const std::uint64_t stop = k + 1 < rows.size() ? rows[k + 1] : to;
+  return {line, rows[k], stop, stop == end};
 }
 
 PanelView::Row PanelView::rowafter(const Row& row) const {
@@ -405,7 +472,7 @@ std::uint64_t PanelView::prevpos(std::uint64_t offset) const {
 }
 
 std::uint64_t PanelView::nextword(std::uint64_t offset) const {
-  const std::uint64_t line = text_.lineof(offset);
+  const std::uint64_t line = lineof(offset);
   const std::uint64_t end = lineend(line);
   if (offset >= end) return line + 1 < text_.linecount() ? linestart(line + 1) : offset;
   const int kind = paneldetail::charclass(text_.at(offset));
@@ -417,7 +484,7 @@ std::uint64_t PanelView::nextword(std::uint64_t offset) const {
 }
 
 std::uint64_t PanelView::prevword(std::uint64_t offset) const {
-  const std::uint64_t line = text_.lineof(offset);
+  const std::uint64_t line = lineof(offset);
   const std::uint64_t start = linestart(line);
   if (offset <= start) return line > 0 ? lineend(line - 1) : 0;
   while (offset > start && paneldetail::charclass(text_.at(offset - 1)) == 0)
@@ -430,7 +497,7 @@ std::uint64_t PanelView::prevword(std::uint64_t offset) const {
 }
 
 std::pair<std::uint64_t, std::uint64_t> PanelView::wordat(std::uint64_t offset) const {
-  const std::uint64_t line = text_.lineof(offset);
+  const std::uint64_t line = lineof(offset);
   const std::uint64_t start = linestart(line);
   const std::uint64_t end = lineend(line);
   if (start == end) return {start, start};
@@ -557,7 +624,7 @@ bool PanelView::userreplace(std::uint64_t pos, std::uint64_t len, std::string_vi
 void PanelView::replacerange(std::uint64_t pos, std::uint64_t len, std::string_view bytes) {
   pos = std::min(pos, text_.size());
   len = std::min(len, text_.size() - pos);
-  const bool spanned = len > 0 && text_.lineof(pos) != text_.lineof(pos + len);
+  const bool spanned = len > 0 && lineof(pos) != lineof(pos + len);
   const bool breaks = bytes.find('\n') != std::string_view::npos;
   text_.replace(pos, len, bytes);
   // The caches of lines the edit left whole are kept, moved with the text.
@@ -570,18 +637,16 @@ void PanelView::replacerange(std::uint64_t pos, std::uint64_t len, std::string_v
       if (pos < ll->start) {
         ll->start += delta;
         ll->end += delta;
-        for (auto& r : ll->rows)
-          r += delta;
+        for (auto& [segment, rows] : ll->segments)
+          for (auto& r : rows)
+            r += delta;
       } else if (pos <= ll->end) {
         ll->end += delta;
         const std::uint64_t rel = pos - ll->start;
         ll->xs.resize(
             std::max<std::uint64_t>(1, std::min<std::uint64_t>(ll->xs.size(), rel / kStep + 1)));
-        // A row's start depends on the bytes up to the next row's start.
-        const auto after = std::lower_bound(ll->rows.begin(), ll->rows.end(), pos);
-        const auto kept = static_cast<std::size_t>(after - ll->rows.begin());
-        ll->rows.resize(std::max<std::size_t>(1, kept > 0 ? kept - 1 : 0));
-        ll->rowsdone = false;
+        // The segments from the edit's on wrap again.
+        ll->segments.erase(ll->segments.lower_bound(rel / kSegment), ll->segments.end());
       }
     }
   }
@@ -593,9 +658,10 @@ void PanelView::replacerange(std::uint64_t pos, std::uint64_t len, std::string_v
 }
 
 void PanelView::afteredit(std::uint64_t pos, std::uint64_t removed, std::uint64_t added) {
+  forgetlines();
   if (topstart_ > pos) topstart_ = topstart_ >= pos + removed ? topstart_ - removed + added : pos;
   topstart_ = std::min(topstart_, text_.size());
-  topline_ = text_.lineof(topstart_);
+  topline_ = lineof(topstart_);
   topstart_ = rowat(topstart_).start;
   auto shift = [&](std::uint64_t& o) {
     if (o > pos) o = o >= pos + removed ? o - removed + added : pos;
@@ -603,16 +669,17 @@ void PanelView::afteredit(std::uint64_t pos, std::uint64_t removed, std::uint64_
   };
   shift(caret_);
   shift(anchor_);
-  if (!wrap_) widen(xinline(text_.lineof(pos), std::min(lineend(text_.lineof(pos)), pos + added)));
+  if (!wrap_) widen(xinline(lineof(pos), std::min(lineend(lineof(pos)), pos + added)));
   updatebars();
   viewport()->update();
   updateMicroFocus();
 }
 
 void PanelView::resetview() {
+  forgetlines();
   longlines_.clear();
   topstart_ = std::min(topstart_, text_.size());
-  topline_ = text_.lineof(topstart_);
+  topline_ = lineof(topstart_);
   topstart_ = rowat(topstart_).start;
   caret_ = snap(caret_);
   anchor_ = snap(anchor_);

@@ -140,7 +140,12 @@ private:
   struct LongLine;
 
   // Geometry of lines and rows.
-  std::uint64_t linestart(std::uint64_t line) const { return text_.linestart(line); }
+  // Line starts, remembered for the lines the view worked with since the last edit: the
+  // model finds a line inside its block by counting, which costs too much to repeat for every
+  // row of every paint, while the next line's start is a short search from the last one's.
+  std::uint64_t linestart(std::uint64_t line) const;
+  void forgetlines() const { linesserial_ = ~std::uint64_t{0}; }
+  std::uint64_t lineof(std::uint64_t offset) const;
   std::uint64_t lineend(std::uint64_t line) const; // before its break
   double advance(unsigned char byte) const { return advances_[byte]; }
   // The x of the byte at `to` in its line (no wrap), or in its row (wrap: from `from`).
@@ -157,6 +162,8 @@ private:
   std::uint64_t wrapend(std::uint64_t from, std::uint64_t lineend) const;
   LongLine* longline(std::uint64_t line) const;
   void dropcaches();
+  // Checkpoints of a long line up to `count` of them (as far as the line goes).
+  void extendxs(LongLine& ll, std::size_t count) const;
   int wrapwidth() const;
 
   // Scrolling: the first row shown.
@@ -218,10 +225,18 @@ private:
 
   // Font metrics, per byte.
   std::array<double, 256> advances_{};
+  std::array<std::int64_t, 256> fixed_{}; // the same in 64ths of a pixel
   int lineheight_ = 1;
   int ascent_ = 1;
 
   mutable std::vector<std::unique_ptr<LongLine>> longlines_;
+  struct LineSlot {
+    std::uint64_t line = ~std::uint64_t{0};
+    std::uint64_t start = 0;
+  };
+  mutable std::array<LineSlot, 256> lines_{};
+  mutable std::uint64_t linesserial_ = ~std::uint64_t{0};
+  mutable std::uint64_t lastline_ = 0;
 
   // The caret's blinking and the mouse.
   QBasicTimer blink_;

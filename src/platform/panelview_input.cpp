@@ -570,7 +570,7 @@ QVariant PanelView::inputMethodQuery(Qt::InputMethodQuery query) const {
   // The surrounding text is the caret's line, clipped to a window around the caret: a long
   // line is never handed over whole.
   constexpr std::uint64_t kAround = 512;
-  const std::uint64_t line = text_.lineof(caret_);
+  const std::uint64_t line = lineof(caret_);
   const std::uint64_t from = std::max(linestart(line), caret_ > kAround ? caret_ - kAround : 0);
   const std::uint64_t to = std::min(lineend(line), caret_ + kAround);
   switch (query) {

@@ -47,6 +47,8 @@ void PanelView::setupfont() {
     const auto byte = static_cast<unsigned char>(b);
     advances_[byte] = ismark(byte) ? mark : fm.horizontalAdvance(fromcp1252(byte));
     if (advances_[byte] <= 0) advances_[byte] = mark;
+    fixed_[byte] = std::max<std::int64_t>(1, std::llround(advances_[byte] * 64));
+    advances_[byte] = static_cast<double>(fixed_[byte]) / 64;
   }
   lineheight_ = std::max(1, static_cast<int>(std::ceil(fm.height())));
   ascent_ = static_cast<int>(std::ceil(fm.ascent()));

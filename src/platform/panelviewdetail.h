@@ -11,6 +11,8 @@ namespace platform::paneldetail {
 inline constexpr std::uint64_t kLong = 2048;
 // The distance between two x checkpoints of a long line, in bytes.
 inline constexpr std::uint64_t kStep = 256;
+// The bytes of a long line that wrap on their own (see PanelView::LongLine).
+inline constexpr std::uint64_t kSegment = 64 * 1024;
 // The room between the view's left edge and the text.
 inline constexpr int kMargin = 4;
 

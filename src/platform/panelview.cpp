@@ -576,7 +576,7 @@ QPoint PanelView::caretpoint(std::uint64_t offset) const {
     k = static_cast<std::int64_t>(row.line) - static_cast<std::int64_t>(topline_);
   const double x = wrap_ ? xspan(row.start, offset) : xinline(row.line, offset) - hscroll_;
   const std::int64_t y = std::clamp<std::int64_t>(k * lineheight_, -(1 << 28), 1 << 28);
-  return QPoint(static_cast<int>(std::lround(x)) + kMargin, static_cast<int>(y));
+  return QPoint(static_cast<int>(std::floor(x)) + kMargin, static_cast<int>(y));
 }
 
 std::uint64_t PanelView::offsetat(QPoint point) const {

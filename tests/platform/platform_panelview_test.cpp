@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 
 using platform::PanelView;
@@ -82,6 +83,56 @@ TEST_F(PanelViewTest, AMegabyteLineIsShownAndEditedWhereTheCaretIs) {
     EXPECT_EQ(view.caret(), 0u);
     presskey(Qt::Key_End); // the end of the row (wrap) or of the line
     EXPECT_GT(view.caret(), 0u);
+  }
+}
+
+// The checkpoints kept inside long lines follow every edit: after random typing and deleting
+// in a long line, wrapped and not, every place near the caret is drawn where a view that was
+// given the same text afresh draws it.
+TEST_F(PanelViewTest, LongLineCheckpointsFollowEdits) {
+  std::mt19937 random(1612);
+  const auto pick = [&](std::uint64_t n) { return n == 0 ? 0 : random() % n; };
+  std::string line;
+  while (line.size() < 200000)
+    line += (random() % 5 == 0) ? "a longerword " : "ab ";
+  for (const bool wrap : {true, false}) {
+    view.setwrap(wrap);
+    view.assign("first line\r\n" + line + "\r\nlast line", false);
+    PanelView fresh;
+    fresh.resize(view.size());
+    fresh.setwrap(wrap);
+    fresh.show();
+    ASSERT_EQ(fresh.viewport()->size(), view.viewport()->size());
+    for (int step = 0; step < 60; ++step) {
+      const std::uint64_t size = view.model().size();
+      const std::uint64_t at = pick(size);
+      switch (pick(4)) {
+      case 0:
+        view.select(at, at);
+        typetext("xyz ");
+        break;
+      case 1:
+        view.select(at, at);
+        presskey(Qt::Key_Backspace);
+        break;
+      case 2:
+        view.replacerange(at, pick(300), "replaced ");
+        break;
+      default:
+        view.select(at, at + pick(50));
+        presskey(Qt::Key_Delete);
+        break;
+      }
+      fresh.assign(text(), false);
+      const std::uint64_t caret = view.caret();
+      fresh.select(caret, caret);
+      for (std::uint64_t o = caret > 150 ? caret - 150 : 0; o < std::min(size, caret + 150);
+           o += 7) {
+        const QPoint a = view.caretpoint(o) - view.caretpoint(caret);
+        const QPoint b = fresh.caretpoint(o) - fresh.caretpoint(caret);
+        ASSERT_EQ(a, b) << "wrap " << wrap << " step " << step << " offset " << o;
+      }
+    }
   }
 }
 

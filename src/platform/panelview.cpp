@@ -426,8 +426,9 @@ void PanelView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   for (auto& ll : longlines_)
     ll->wrapwidth = -1;
-  topstart_ = rowat(topstart_).start;
-  updatebars();
+  // A larger view may show the whole end of the text from an earlier row: a text set while
+  // the view had no size yet would otherwise stay scrolled to its last row.
+  settop(toprow());
 }
 
 void PanelView::setwrap(bool wrap) {

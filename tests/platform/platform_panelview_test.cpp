@@ -171,6 +171,19 @@ TEST_F(PanelViewTest, ControlCharactersAreShownAsMarks) {
   }
 }
 
+// A text given before the view has its size (a dialog filling its notice as it is made) shows
+// from its first line once the view is shown, as long as it fits.
+TEST(PanelViewHidden, TextSetBeforeTheViewIsShownStartsAtTheTop) {
+  PanelView hidden;
+  for (int i = 0; i < 6; ++i)
+    hidden.append("notice line\r\n", false);
+  hidden.resize(300, 200);
+  hidden.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden));
+  EXPECT_EQ(hidden.caretpoint(0).y(), 0);
+  EXPECT_EQ(hidden.caret(), hidden.model().size());
+}
+
 // A compose sequence through the input method: the dead key's preedit shows at the caret and
 // puts nothing into the text; the commit replaces it with the composed character.
 TEST_F(PanelViewTest, InputMethodPreeditAndCommit) {

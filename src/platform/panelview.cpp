@@ -138,6 +138,33 @@ void PanelView::dropcaches() {
   longlines_.clear();
 }
 
+// The caches of lines an edit left whole are kept, moved with the text; an edit inside one
+// line cuts that line's checkpoints back to the edit.
+void PanelView::followcaches(std::uint64_t pos, std::uint64_t removed, std::uint64_t added,
+                             bool withinline) {
+  if (!withinline) {
+    longlines_.clear();
+    return;
+  }
+  const std::int64_t delta = static_cast<std::int64_t>(added) - static_cast<std::int64_t>(removed);
+  for (auto& ll : longlines_) {
+    if (pos < ll->start) {
+      ll->start += delta;
+      ll->end += delta;
+      for (auto& [segment, rows] : ll->segments)
+        for (auto& r : rows)
+          r += delta;
+    } else if (pos <= ll->end) {
+      ll->end += delta;
+      const std::uint64_t rel = pos - ll->start;
+      ll->xs.resize(
+          std::max<std::uint64_t>(1, std::min<std::uint64_t>(ll->xs.size(), rel / kStep + 1)));
+      // The segments from the edit's on wrap again.
+      ll->segments.erase(ll->segments.lower_bound(rel / kSegment), ll->segments.end());
+    }
+  }
+}
+
 double PanelView::xinline(std::uint64_t line, std::uint64_t to) const {
   const std::uint64_t start = linestart(line);
   if (to - start < kLong) return xspan(start, to);
@@ -597,233 +624,6 @@ std::uint64_t PanelView::offsetat(QPoint point) const {
   // Past a wrapped row's end the caret stays on the row, before the space the row broke at.
   if (!row.last && end > row.start && text_.at(end - 1) == ' ') --end;
   return offsetatx(row.start, end, x);
-}
-
-// --- Editing ------------------------------------------------------------------------------
-
-bool PanelView::overfills(std::uint64_t removed, std::uint64_t added) const {
-  return text_.size() - removed + added > engine::memocapacity();
-}
-
-bool PanelView::userreplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes,
-                            bool typing) {
-  if (readonly_) return false;
-  if (overfills(len, bytes.size())) {
-    // Told once the event is over: a box inside a key or a drop would interrupt it.
-    QMetaObject::invokeMethod(
-        this, [] { showerror(QStringLiteral("Text exceeds memo capacity")); },
-        Qt::QueuedConnection);
-    return false;
-  }
-  if (len == 0 && bytes.empty()) return true;
-  text_.setmerge(typing);
-  replacerange(pos, len, bytes);
-  text_.setmerge(false);
-  return true;
-}
-
-void PanelView::replacerange(std::uint64_t pos, std::uint64_t len, std::string_view bytes) {
-  pos = std::min(pos, text_.size());
-  len = std::min(len, text_.size() - pos);
-  const bool spanned = len > 0 && lineof(pos) != lineof(pos + len);
-  const bool breaks = bytes.find('\n') != std::string_view::npos;
-  text_.replace(pos, len, bytes);
-  // The caches of lines the edit left whole are kept, moved with the text.
-  const std::int64_t delta =
-      static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(len);
-  if (spanned || breaks) {
-    longlines_.clear();
-  } else {
-    for (auto& ll : longlines_) {
-      if (pos < ll->start) {
-        ll->start += delta;
-        ll->end += delta;
-        for (auto& [segment, rows] : ll->segments)
-          for (auto& r : rows)
-            r += delta;
-      } else if (pos <= ll->end) {
-        ll->end += delta;
-        const std::uint64_t rel = pos - ll->start;
-        ll->xs.resize(
-            std::max<std::uint64_t>(1, std::min<std::uint64_t>(ll->xs.size(), rel / kStep + 1)));
-        // The segments from the edit's on wrap again.
-        ll->segments.erase(ll->segments.lower_bound(rel / kSegment), ll->segments.end());
-      }
-    }
-  }
-  afteredit(pos, len, bytes.size());
-  caret_ = anchor_ = snap(pos + bytes.size());
-  stickyx_ = -1;
-  ensurecaretvisible();
-  announce();
-}
-
-void PanelView::afteredit(std::uint64_t pos, std::uint64_t removed, std::uint64_t added) {
-  forgetlines();
-  if (topstart_ > pos) topstart_ = topstart_ >= pos + removed ? topstart_ - removed + added : pos;
-  topstart_ = std::min(topstart_, text_.size());
-  topline_ = lineof(topstart_);
-  topstart_ = rowat(topstart_).start;
-  auto shift = [&](std::uint64_t& o) {
-    if (o > pos) o = o >= pos + removed ? o - removed + added : pos;
-    o = snap(o);
-  };
-  shift(caret_);
-  shift(anchor_);
-  if (!wrap_) widen(xinline(lineof(pos), std::min(lineend(lineof(pos)), pos + added)));
-  updatebars();
-  viewport()->update();
-  updateMicroFocus();
-}
-
-void PanelView::resetview() {
-  forgetlines();
-  longlines_.clear();
-  topstart_ = std::min(topstart_, text_.size());
-  topline_ = lineof(topstart_);
-  topstart_ = rowat(topstart_).start;
-  caret_ = snap(caret_);
-  anchor_ = snap(anchor_);
-  updatebars();
-  viewport()->update();
-  updateMicroFocus();
-}
-
-void PanelView::announce() {
-  if (text_.endchange()) emit changed();
-}
-
-void PanelView::assign(std::string_view bytes, bool record) {
-  text_.assign(bytes, record);
-  caret_ = anchor_ = 0;
-  topstart_ = topline_ = 0;
-  hscroll_ = 0;
-  widest_ = 0;
-  resetview();
-  announce();
-}
-
-void PanelView::append(std::string_view bytes, bool record) {
-  if (bytes.empty()) return;
-  const std::uint64_t end = text_.size();
-  const bool follows = caret_ == end && anchor_ == end;
-  if (!record) text_.clearundo();
-  text_.replace(end, 0, bytes);
-  if (!record) text_.clearundo();
-  longlines_.clear();
-  afteredit(end, 0, bytes.size());
-  if (follows) {
-    caret_ = anchor_ = text_.size();
-    ensurecaretvisible();
-  }
-  announce();
-}
-
-void PanelView::setmodel(engine::BlockText text) {
-  // Through an exchange, so that the serial goes on from this view's own.
-  text_.swap(text);
-  text_.clearundo();
-  caret_ = anchor_ = 0;
-  topstart_ = topline_ = 0;
-  hscroll_ = 0;
-  widest_ = 0;
-  resetview();
-  announce();
-}
-
-void PanelView::swapmodel(PanelView& other) {
-  text_.swap(other.text_);
-  for (PanelView* v : {this, &other}) {
-    v->caret_ = v->anchor_ = 0;
-    v->topstart_ = v->topline_ = 0;
-    v->hscroll_ = 0;
-    v->widest_ = 0;
-    v->resetview();
-  }
-  announce();
-  other.announce();
-}
-
-std::string PanelView::selectedbytes() const {
-  std::string out;
-  text_.copy(selfrom(), selto() - selfrom(), out);
-  return out;
-}
-
-void PanelView::erase() {
-  if (caret_ != anchor_) userreplace(selfrom(), selto() - selfrom(), {});
-}
-
-void PanelView::copy() {
-  if (caret_ == anchor_) return;
-  QApplication::clipboard()->setMimeData(mimeforselection());
-}
-
-void PanelView::cut() {
-  if (caret_ == anchor_ || readonly_) return;
-  copy();
-  erase();
-}
-
-void PanelView::paste() {
-  if (readonly_) return;
-  insertmime(QApplication::clipboard()->mimeData(), selfrom());
-}
-
-void PanelView::undo() {
-  if (readonly_) return;
-  const auto range = text_.undo();
-  if (!range) return;
-  longlines_.clear();
-  caret_ = anchor_ = snap(range->pos + range->length);
-  resetview();
-  ensurecaretvisible();
-  announce();
-}
-
-void PanelView::redo() {
-  if (readonly_) return;
-  const auto range = text_.redo();
-  if (!range) return;
-  longlines_.clear();
-  caret_ = anchor_ = snap(range->pos + range->length);
-  resetview();
-  ensurecaretvisible();
-  announce();
-}
-
-void PanelView::selectall() {
-  anchor_ = 0;
-  caret_ = text_.size();
-  text_.breakmerge();
-  viewport()->update();
-  updateMicroFocus();
-}
-
-// --- What the accessibility layer asks ----------------------------------------------------
-
-void PanelView::accessreplace(std::uint64_t pos, std::uint64_t len, std::string_view bytes) {
-  userreplace(pos, len, bytes);
-}
-
-QRect PanelView::accessrect(std::uint64_t pos) const {
-  const QPoint at = caretpoint(pos);
-  if (at.y() < 0 || at.y() >= viewport()->height()) return {};
-  const double w = pos < text_.size() ? advances_[text_.at(pos)] : advances_[' '];
-  return QRect(viewport()->mapTo(this, at), QSize(std::max(1, static_cast<int>(w)), lineheight_));
-}
-
-std::uint64_t PanelView::accessoffsetat(QPoint point) const {
-  return offsetat(viewport()->mapFrom(this, point));
-}
-
-void PanelView::accessshow(std::uint64_t pos, std::uint64_t len) {
-  const std::uint64_t keep = caret_;
-  caret_ = snap(pos + len);
-  ensurecaretvisible();
-  caret_ = snap(pos);
-  ensurecaretvisible();
-  caret_ = keep;
 }
 
 } // namespace platform

@@ -162,6 +162,7 @@ private:
   std::uint64_t wrapend(std::uint64_t from, std::uint64_t lineend) const;
   LongLine* longline(std::uint64_t line) const;
   void dropcaches();
+  void followcaches(std::uint64_t pos, std::uint64_t removed, std::uint64_t added, bool withinline);
   // Checkpoints of a long line up to `count` of them (as far as the line goes).
   void extendxs(LongLine& ll, std::size_t count) const;
   int wrapwidth() const;

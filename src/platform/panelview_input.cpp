@@ -294,6 +294,14 @@ void PanelView::mousePressEvent(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
     pressed_ = true;
     mousepos_ = at;
+    if (e->button() == Qt::MiddleButton && !readonly_ &&
+        QApplication::clipboard()->supportsSelection()) {
+      // The X11 selection goes in where the middle button is pressed.
+      const std::uint64_t o = snap(offsetat(at));
+      movecaret(o, false);
+      insertmime(QApplication::clipboard()->mimeData(QClipboard::Selection), o);
+      return;
+    }
     if (e->button() != Qt::LeftButton) return;
     const std::uint64_t o = offsetat(at);
     wordselect_ = false;

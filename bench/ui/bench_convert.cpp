@@ -139,7 +139,7 @@ void benchsize(TmainF& w, std::size_t mb, int rounds) {
           w.Memo3->setText("");
           // Each setText keeps the text it replaced for undo; the rounds would pile them up.
           for (platform::TMemo* m : {w.Memo2, w.Memo3})
-            platform::MemoProbe::editor(*m).document()->clearUndoRedoStacks();
+            platform::MemoProbe::clearundo(*m);
           QApplication::processEvents();
           const double ms = bench::timems([&] { w.convertallBClick(); });
           if (round == 0)

@@ -61,7 +61,7 @@ std::string plaintext(std::size_t size, std::uint32_t seed) {
 // Drops the undo steps the last round left, outside the timed part, so that memory does not
 // grow with the rounds. Qt's setPlainText drops them itself.
 void dropundo(platform::TMemo* memo) {
-  platform::MemoProbe::editor(*memo).document()->clearUndoRedoStacks();
+  platform::MemoProbe::clearundo(*memo);
 }
 
 } // namespace

@@ -169,7 +169,7 @@ void benchreplaceall(TmainF& w, const std::string& text, int rounds) {
       QApplication::processEvents();
     }));
     check(w.Memo2->text() == (toupper ? upper : text), "Replace All result");
-    if (r + 1 < rounds) platform::MemoProbe::editor(*w.Memo2).document()->clearUndoRedoStacks();
+    if (r + 1 < rounds) platform::MemoProbe::clearundo(*w.Memo2);
   }
   // The last Replace All is taken back by Undo edit.
   const std::string before = rounds % 2 ? text : upper;
@@ -191,7 +191,7 @@ void benchreplaceall(TmainF& w, const std::string& text, int rounds) {
     std::printf(" %.0f/%.0f", qt[i], ours[i]);
   std::printf(" ms\n");
   w.Memo2->setText("");
-  platform::MemoProbe::editor(*w.Memo2).document()->clearUndoRedoStacks();
+  platform::MemoProbe::clearundo(*w.Memo2);
 }
 
 // Find Next steps from a starting offset; the time of each press of the button.

@@ -18,6 +18,7 @@
 #include "platform/cp1252.h"
 #include "platform/memo.h"
 #include "platform/memoprobe.h"
+#include "platform/panelview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -107,12 +108,11 @@ int runside(const std::string& side, std::size_t mb) {
   std::string text = makeprose(mb * 1000 * 1000);
   const std::size_t size = text.size();
   std::unique_ptr<QWidget> shown;   // the panel, or the bare editor
-  QPlainTextEdit* editor = nullptr; // the panel's own editor, or the bare one
+  QPlainTextEdit* editor = nullptr; // the bare editor, the yardstick
   platform::TMemo* memo = nullptr;
   if (side == "panel") {
     auto owned = std::make_unique<platform::TMemo>();
     memo = owned.get();
-    editor = &platform::MemoProbe::editor(*memo);
     shown = std::move(owned);
   } else {
     auto bare = std::make_unique<QPlainTextEdit>();
@@ -154,11 +154,17 @@ int runside(const std::string& side, std::size_t mb) {
   f.setms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   std::string().swap(text);
 
-  editor->setFocus();
-  QTextCursor cursor = editor->textCursor();
-  cursor.setPosition(editor->document()->characterCount() / 2);
-  editor->setTextCursor(cursor);
-  QTest::keyClicks(editor, QStringLiteral("typed in the middle"));
+  if (memo) {
+    memo->setFocus();
+    memo->setselstart(memo->length() / 2);
+    QTest::keyClicks(&platform::MemoProbe::view(*memo), QStringLiteral("typed in the middle"));
+  } else {
+    editor->setFocus();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(editor->document()->characterCount() / 2);
+    editor->setTextCursor(cursor);
+    QTest::keyClicks(editor, QStringLiteral("typed in the middle"));
+  }
   QApplication::processEvents();
   f.peak = statusmb("VmHWM");
 

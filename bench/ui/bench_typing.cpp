@@ -22,6 +22,7 @@
 #include "platform/guard.h"
 #include "platform/memo.h"
 #include "platform/memoprobe.h"
+#include "platform/panelview.h"
 #include "settings/settings.h"
 #include "typing_texts.h"
 
@@ -104,8 +105,7 @@ FullCount fullcount(const platform::TMemo& memo, const Mode& mode, std::string_v
 // The same from Qt's document: its raw text converted to the panel's 8-bit CR LF text and
 // counted whole. Checks that the panel's text is the document's.
 FullCount rereadcount(const platform::TMemo& memo, const Mode& mode, std::string_view word) {
-  const std::string text =
-      platform::paneltext(platform::MemoProbe::editor(memo).document()->toRawText());
+  const std::string text = platform::MemoProbe::shown(memo);
   FullCount out;
   if (mode.specific) {
     out.occurrences = engine::countword(text, word, false, mode.wholewords);
@@ -124,21 +124,19 @@ bool countersmatch(const TmainF& w, const Mode& mode, const FullCount& full) {
 
 // Marks the steps of one keystroke:
 //   pressed   the key press reaches the panel;
-//   modelled  the document reports its change, after the panel's own handler has brought its
-//             8-bit text up to date (that handler was connected first);
+//   modelled  the panel's view reports its change: its model and line index are up to date;
 //   counting  the panel's change event reaches the window, and
 //   counted   the window's change handler Memo1Change has finished (status line, count,
 //             counters). The window's connection is moved between two probes for this.
-// Qt lays the changed line out between "modelled" and "counting"; that is the editor's own
-// work and counted only in the whole keyClick.
+// The view paints the changed rows later, in the event loop; that is counted only in the whole
+// keyClick when the loop runs.
 class Probe : public QObject {
 public:
-  explicit Probe(TmainF& w) : memo_(w.Memo1), editor_(&platform::MemoProbe::editor(*w.Memo1)) {
+  explicit Probe(TmainF& w) : memo_(w.Memo1), editor_(&platform::MemoProbe::view(*w.Memo1)) {
     editor_->installEventFilter(this);
-    QObject::connect(editor_->document(), &QTextDocument::contentsChange, this,
-                     [this](int, int, int) {
-                       if (!modelled_) modelled_ = Clock::now();
-                     });
+    QObject::connect(editor_, &platform::PanelView::changed, this, [this] {
+      if (!modelled_) modelled_ = Clock::now();
+    });
     QObject::connect(memo_, &platform::TMemo::changed, this, [this] { counting_ = Clock::now(); });
     if (QObject::disconnect(memo_, &platform::TMemo::changed, &w, nullptr))
       QObject::connect(memo_, &platform::TMemo::changed, &w,
@@ -154,7 +152,7 @@ public:
     counted_.reset();
   }
   bool complete() const { return pressed_ && modelled_ && counting_ && counted_; }
-  // Qt's insertion into the document and the panel's update of its 8-bit text.
+  // The view's edit of its model.
   double model() const { return msbetween(*pressed_, *modelled_); }
   // The window's change handler.
   double handler() const { return msbetween(*counting_, *counted_); }
@@ -168,7 +166,7 @@ protected:
 
 private:
   platform::TMemo* memo_;
-  QPlainTextEdit* editor_; // where the panel's keys arrive
+  platform::PanelView* editor_; // where the panel's keys arrive
   std::optional<Clock::time_point> pressed_, modelled_, counting_, counted_;
 };
 

@@ -491,7 +491,8 @@ struct BlockText::Impl {
         any = true;
       }
       e.len = put;
-      e.text = std::move(now);
+      // A swap, not a move: moving a short string into a long one keeps the long one's memory.
+      e.text.swap(now);
     }
     return {lo, hi - lo};
   }

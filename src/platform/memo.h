@@ -1,23 +1,22 @@
 #pragma once
 // A text panel: the 8-bit, CR LF edit control the program is written against. Its declared
-// members are all the window and the dialogs may use: the editor that shows the text is its
-// own business (Qt's plain-text editor today). The 8-bit text (engine::TextModel) is kept up
-// to date from the editor's changes, so that reading it costs nothing.
+// members are all the window and the dialogs may use. The text is an engine::BlockText shown
+// and edited by the panel's own view (panelview.h), so that a panel holds what memory allows
+// and no key costs more than the edit and the rows on screen.
+#include "engine/blocktext.h"
 #include "engine/textmodel.h"
 
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-
-class QMimeData;
 
 namespace platform {
 
 struct MemoProbe;
+class PanelView;
 
 class TMemo : public QWidget {
   Q_OBJECT
@@ -28,12 +27,10 @@ public:
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
-  // The whole text, Windows-1252 with CR LF at each line break: the panel's own buffer, no
-  // copy. Puts the text into one piece, which moves the characters behind the place last
-  // edited. Valid until the next change.
+  // The whole text, Windows-1252 with CR LF at each line break, in one piece. Valid until the
+  // next change.
   const std::string& text() const;
-  // The same text as it lies, in two pieces: costs nothing. Valid until the next change or
-  // call of text().
+  // The same text as the engine's functions take it. Valid until the next change.
   engine::SplitText pieces() const;
   std::int64_t length() const;
   // The text's version: goes up by one with every change.
@@ -56,6 +53,13 @@ public:
   // Appends text at the end as one edit; the caret and the selection stay where they are
   // unless they stand at the end. Costs what the added text costs.
   void appendtext(std::string_view text, Undo undo = Undo::record);
+  // A loaded model (a file read straight into it, line breaks already CR LF) in place of the
+  // text: one change, the caret at the start. Forgotten, it costs nothing; recorded, the old
+  // text goes into one undo step, which copies the new text once.
+  void setmodel(engine::BlockText text, Undo undo = Undo::forget);
+  // Exchanges the two panels' texts with their undo histories: costs nothing, whatever their
+  // size; both panels raise changed().
+  void swapmodel(TMemo& other);
 
   // Selection in offsets of text(): a line break counts two.
   std::int64_t selstart() const;
@@ -98,23 +102,19 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  class Editor; // Qt's editor, seen only by the panel (memo.cpp)
-  struct Model;
   friend struct MemoProbe; // what tests and benchmarks look at (memoprobe.h)
 
-  // An editor position to an offset of text() and back (a break is one position, two bytes).
-  std::int64_t offsetat(int position) const;
-  int positionof(std::int64_t offset) const;
-  // Brings the model up to date with a change the document reported; false when the report
-  // does not fit the model, and then resync() reads the whole document.
-  bool follow(int position, int added);
-  void resync();
-  // The first local file of a drop, when the panel takes file drops; empty otherwise.
-  QString droppedfile(const QMimeData* data) const;
-
   int tag_ = 0;
-  Editor* editor_;               // a child widget, owned by the panel as its parent
-  std::unique_ptr<Model> model_; // see memo.cpp
+  PanelView* view_; // a child widget, owned by the panel as its parent
+  // The text in one piece for text() and pieces(), brought up to date from the change record
+  // when it is read. This copy is interim: it goes once the engine's functions take the
+  // model's blocks as their pieces, and pieces() then costs nothing.
+  struct Whole {
+    std::string bytes;
+    std::uint64_t serial = 0;
+    bool valid = false;
+  };
+  mutable Whole whole_;
 };
 
 } // namespace platform

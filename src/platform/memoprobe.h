@@ -1,24 +1,28 @@
 #pragma once
-// What the panel's tests and benchmarks look at beside the panel's own members: how it follows
-// Qt's editor, and what its 8-bit text costs. Not for the window or the dialogs.
+// What the panel's tests and benchmarks look at beside the panel's own members. Not for the
+// window or the dialogs.
 #include "platform/memo.h"
 
 #include <cstddef>
 #include <cstdint>
-
-class QPlainTextEdit;
+#include <string>
 
 namespace platform {
 
+class PanelView;
+
 struct MemoProbe {
-  // How often the panel had to read its whole document because a change report did not fit
-  // its model. Stays 0 while the model follows the edits.
+  // How often the panel had to read its whole text again because it lost track of a change:
+  // the panel's view edits its model itself, so this stays 0.
   static std::uint64_t fullreads(const TMemo& memo);
-  // The memory the panel's 8-bit text takes beside Qt's document, in bytes.
+  // The memory the panel's text takes (blocks, line index and undo history), in bytes.
   static std::size_t modelbytes(const TMemo& memo);
-  // Qt's editor inside the panel: for checks of how the panel follows edits made behind its
-  // back, and for the yardsticks of the benchmarks.
-  static QPlainTextEdit& editor(const TMemo& memo);
+  // What the view shows, read from its model block by block (not through text()).
+  static std::string shown(const TMemo& memo);
+  // The view inside the panel.
+  static PanelView& view(const TMemo& memo);
+  // Drops the panel's undo history: benchmarks keep rounds from piling it up.
+  static void clearundo(TMemo& memo);
 };
 
 } // namespace platform

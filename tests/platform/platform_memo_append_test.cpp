@@ -4,9 +4,7 @@
 #include "platform/memoprobe.h"
 #include "platform_util.h"
 
-#include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,8 +22,7 @@ TEST(MemoAppend, AddsAtTheEndAsOneUndoStep) {
 
   memo.appendtext("\r\nthird\n\xA0\r");
   EXPECT_EQ(memo.text(), "first\r\nsecond\r\nthird\r\n\xA0\r\n");
-  EXPECT_EQ(memo.text(),
-            platform::paneltext(platform::MemoProbe::editor(memo).document()->toRawText()));
+  EXPECT_EQ(memo.text(), platform::MemoProbe::shown(memo));
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(memo.lastedit().pos, 13u);
   EXPECT_EQ(memo.lastedit().removed, "");

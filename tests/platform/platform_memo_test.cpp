@@ -1,18 +1,15 @@
 #include "platform/cp1252.h"
 #include "platform/memo.h"
 #include "platform/memoprobe.h"
+#include "platform/panelview.h"
 #include "platform_util.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCharFormat>
-#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,13 +32,10 @@ protected:
     memo.resize(400, 200);
     ASSERT_TRUE(platformtest::showfocused(memo));
   }
-  // Qt's editor inside the panel, edited and read behind the panel's back.
-  QPlainTextEdit& editor() const { return platform::MemoProbe::editor(memo); }
-  // What the document holds, read in full and converted: what the model must equal.
-  std::string fullread() const { return platform::paneltext(editor().document()->toRawText()); }
-  bool holdslineseparator() const {
-    return editor().document()->toRawText().contains(QChar::LineSeparator);
-  }
+  // The panel's view inside it.
+  platform::PanelView& view() const { return platform::MemoProbe::view(memo); }
+  // What the view shows, read from its model block by block: what text() must equal.
+  std::string fullread() const { return platform::MemoProbe::shown(memo); }
 
   TMemo memo;
 };
@@ -69,8 +63,6 @@ TEST_F(MemoTest, EveryByteSurvivesSetAndRead) {
   EXPECT_EQ(memo.text(), bytes);
   EXPECT_EQ(fullread(), bytes);
   EXPECT_EQ(memo.length(), static_cast<std::int64_t>(bytes.size()));
-  // The editor shows the characters themselves: a no-break space is not a space.
-  EXPECT_EQ(editor().document()->toRawText(), platform::fromcp1252(bytes));
 }
 
 TEST_F(MemoTest, LineBreaksBecomeCrLf) {
@@ -108,14 +100,12 @@ TEST_F(MemoTest, UnicodeLineBreaksArePlainBreaks) {
   QGuiApplication::clipboard()->setText(qs(u"a\u2028b\u2029c\rd\ne"));
   memo.pastefromclipboard();
   EXPECT_EQ(memo.text(), "a\r\nb\r\nc\r\nd\r\ne");
-  EXPECT_FALSE(holdslineseparator());
 
-  // Shift+Enter asks the editor for a line separator; the panel makes it a paragraph break.
+  // Shift+Enter is a plain break too.
   memo.setText("xy");
   memo.setselstart(1);
   presskey(Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(memo.text(), "x\r\ny");
-  EXPECT_FALSE(holdslineseparator());
   EXPECT_EQ(fullread(), memo.text());
 }
 
@@ -124,8 +114,8 @@ TEST_F(MemoTest, CharactersOutsideTheCodePageEnterAsQuestionMarks) {
   typetext(qs(u"\U0001F600"));
   typetext(qs(u"\u20AC"));
   EXPECT_EQ(memo.text(), "??\x80");
-  // The document holds what the model holds: the user sees what is counted and saved.
-  EXPECT_EQ(editor().document()->toRawText(), qs(u"??\u20AC"));
+  // The view shows what the text holds: the user sees what is counted and saved.
+  EXPECT_EQ(fullread(), "??\x80");
 
   memo.setText("");
   QGuiApplication::clipboard()->setText(qs(u"\u017C\u00F3\u0142w \U0001F600\u00A0"));
@@ -169,44 +159,68 @@ TEST_F(MemoTest, SettingTheSameTextChangesNothing) {
   EXPECT_EQ(fullread(), "");
 }
 
-TEST_F(MemoTest, FormatChangesAndQtsOwnSettersKeepTheModelRight) {
+// Every way the program changes a panel's whole text (or much of it) is one announced change
+// with a record that leads from the old text to the new one, or says it is not on record.
+TEST_F(MemoTest, ProgramEditsAreOneChangeEachWithTheirRecord) {
+  TMemo other;
+  other.setText("the other panel");
   memo.setText("bold\r\ntext");
   QSignalSpy changes(&memo, &TMemo::changed);
+  QSignalSpy otherchanges(&other, &TMemo::changed);
   const std::uint64_t serial = memo.serial();
-  // A format change is reported as a change of every character it touches.
-  QTextCursor cursor(editor().document());
-  cursor.select(QTextCursor::Document);
-  QTextCharFormat bold;
-  bold.setFontWeight(QFont::Bold);
-  cursor.mergeCharFormat(bold);
-  EXPECT_EQ(changes.count(), 0);
-  EXPECT_EQ(memo.serial(), serial);
-  EXPECT_EQ(memo.text(), "bold\r\ntext");
-
-  // Qt's own setters report counts that include the final paragraph separator, and
-  // setPlainText reports two changes in one edit: still one announced change, one record.
+  const auto loaded = [](const std::string& bytes) {
+    engine::BlockText::Builder builder;
+    builder.append(bytes);
+    return builder.finish();
+  };
   struct Step {
+    const char* what;
     std::function<void()> edit;
     std::string text;
   };
   const Step steps[] = {
-      {[&] { editor().setPlainText(qs(u"a\u00A0b\nc")); }, "a\xA0"
-                                                           "b\r\nc"},
-      {[&] { editor().appendPlainText("d"); }, "a\xA0"
-                                               "b\r\nc\r\nd"},
-      {[&] { editor().setPlainText("a"); }, "a"},
-      {[&] { editor().clear(); }, ""},
+      {"set",
+       [&] {
+         memo.setText("a\xA0"
+                      "b\nc");
+       },
+       "a\xA0"
+       "b\r\nc"},
+      {"append", [&] { memo.appendtext("d", TMemo::Undo::forget); },
+       "a\xA0"
+       "b\r\ncd"},
+      {"replace the selection",
+       [&] {
+         memo.setselstart(1);
+         memo.setsellength(1);
+         memo.replaceselection("\n");
+       },
+       "a\r\nb\r\ncd"},
+      {"a loaded model", [&] { memo.setmodel(loaded("loaded\r\ntext")); }, "loaded\r\ntext"},
+      {"a loaded model, recorded", [&] { memo.setmodel(loaded("again"), TMemo::Undo::record); },
+       "again"},
+      {"an exchange", [&] { memo.swapmodel(other); }, "the other panel"},
+      {"cleared", [&] { memo.setText(""); }, ""},
   };
   for (const Step& step : steps) {
     const std::string before = memo.text();
     const int announced = changes.count();
     step.edit();
-    EXPECT_EQ(memo.text(), step.text);
-    EXPECT_EQ(fullread(), step.text);
-    EXPECT_EQ(changes.count(), announced + 1) << step.text;
-    EXPECT_EQ(static_cast<std::uint64_t>(changes.count()), memo.serial() - serial);
-    EXPECT_EQ(applyedit(before, memo.lastedit(), step.text), step.text);
+    EXPECT_EQ(memo.text(), step.text) << step.what;
+    EXPECT_EQ(fullread(), step.text) << step.what;
+    EXPECT_EQ(changes.count(), announced + 1) << step.what;
+    EXPECT_EQ(static_cast<std::uint64_t>(changes.count()), memo.serial() - serial) << step.what;
+    if (memo.lastedit().serial == memo.serial()) {
+      EXPECT_EQ(applyedit(before, memo.lastedit(), step.text), step.text) << step.what;
+    }
   }
+  // The exchange moved the texts both ways, and the other panel announced its change too.
+  EXPECT_EQ(other.text(), "again");
+  EXPECT_EQ(otherchanges.count(), 1);
+  // The recorded model went in as one undo step; the exchange took the history along, so the
+  // other panel undoes it.
+  other.undoedit();
+  EXPECT_EQ(other.text(), "loaded\r\ntext");
 }
 
 TEST_F(MemoTest, SelectionCountsALineBreakAsTwo) {
@@ -263,13 +277,13 @@ TEST_F(MemoTest, ClickAndReleaseSignals) {
   QObject::connect(&memo, &TMemo::mousereleased, [&] { seen.push_back("released"); });
   QObject::connect(&memo, &TMemo::keyreleased, [&] { seen.push_back("key"); });
 
-  QTest::mouseClick(editor().viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(20, 10));
   EXPECT_EQ(seen, (std::vector<std::string>{"clicked", "released"}));
 
   // Pressed inside, released outside the panel: no click.
   seen.clear();
-  QTest::mousePress(editor().viewport(), Qt::LeftButton, {}, QPoint(20, 10));
-  QTest::mouseRelease(editor().viewport(), Qt::LeftButton, {}, QPoint(-30, 500));
+  QTest::mousePress(view().viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, QPoint(-30, 500));
   EXPECT_EQ(seen, (std::vector<std::string>{"released"}));
 
   // Every key release, Shift's own included.
@@ -283,14 +297,14 @@ TEST_F(MemoTest, ClickAndReleaseSignals) {
 
 TEST_F(MemoTest, WordWrapAndScrollBars) {
   EXPECT_TRUE(memo.wordwrap());
-  EXPECT_EQ(editor().lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_EQ(editor().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(editor().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_TRUE(view().wrap());
+  EXPECT_EQ(view().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(view().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   memo.setwordwrap(false);
   EXPECT_FALSE(memo.wordwrap());
-  EXPECT_EQ(editor().lineWrapMode(), QPlainTextEdit::NoWrap);
-  EXPECT_EQ(editor().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(editor().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_FALSE(view().wrap());
+  EXPECT_EQ(view().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(view().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   // Wrapping adds nothing to the text.
   memo.setText(std::string(500, 'w'));
   memo.setwordwrap(true);
@@ -298,8 +312,8 @@ TEST_F(MemoTest, WordWrapAndScrollBars) {
 }
 
 // A text of many 32 KiB pieces, with a CR LF pair across the first cut and lone LFs after it:
-// the editor gets every break once, and the panel holds the text once beside the document,
-// however it is typed in, read whole, cut down and restored.
+// the view gets every break once, and the panel's model holds the text once, however it is
+// typed in, read whole, cut down and restored.
 TEST_F(MemoTest, ALargeTextGoesInPiecesAndIsHeldOnce) {
   std::string raw(engine::kPiece - 1, 'a');
   raw += "\r\n";
@@ -309,8 +323,8 @@ TEST_F(MemoTest, ALargeTextGoesInPiecesAndIsHeldOnce) {
   memo.setText(raw);
   EXPECT_EQ(memo.text(), crlf);
   EXPECT_EQ(fullread(), crlf);
-  EXPECT_EQ(editor().document()->blockCount(),
-            static_cast<int>(std::count(raw.begin(), raw.end(), '\n')) + 1);
+  EXPECT_EQ(view().model().linecount(),
+            static_cast<std::uint64_t>(std::count(raw.begin(), raw.end(), '\n')) + 1);
   // A second copy of the text would take the panel past twice its length.
   const std::size_t held = platform::MemoProbe::modelbytes(memo);
   EXPECT_LT(held, crlf.size() * 5 / 4);
@@ -320,14 +334,15 @@ TEST_F(MemoTest, ALargeTextGoesInPiecesAndIsHeldOnce) {
   presskey(Qt::Key_Return);
   presskey(Qt::Key_Backspace);
   EXPECT_EQ(memo.text(), fullread());
-  EXPECT_EQ(platform::MemoProbe::modelbytes(memo), held);
+  EXPECT_LT(platform::MemoProbe::modelbytes(memo), crlf.size() * 5 / 4);
+  EXPECT_GE(platform::MemoProbe::modelbytes(memo), held);
 
   // Cutting it all away removes more than a change record keeps: the record says so.
   memo.selectalltext();
   memo.replaceselection("short");
   EXPECT_EQ(memo.text(), "short");
   EXPECT_NE(memo.lastedit().serial, memo.serial());
-  // Undo brings the whole text back through the model's edit path, not through a full read.
+  // Undo brings the whole text back through the model's own history.
   memo.undoedit();
   EXPECT_EQ(memo.text(), fullread());
   EXPECT_EQ(memo.length(), static_cast<std::int64_t>(crlf.size() + 2));
@@ -335,7 +350,7 @@ TEST_F(MemoTest, ALargeTextGoesInPiecesAndIsHeldOnce) {
   EXPECT_LT(platform::MemoProbe::modelbytes(memo), crlf.size() * 5 / 4);
 }
 
-// Random edits through the editor itself, as a user makes them. After every step the model
+// Random edits through the view itself, as a user makes them. After every step the model
 // equals a fresh read of the document, and the change record leads from the last text to
 // this one.
 TEST_F(MemoTest, ModelFollowsEveryEdit) {
@@ -400,7 +415,6 @@ TEST_F(MemoTest, ModelFollowsEveryEdit) {
     }
     const std::string& now = memo.text();
     ASSERT_EQ(now, fullread()) << "step " << step << " " << what;
-    ASSERT_FALSE(holdslineseparator()) << "step " << step;
     if (now == before) {
       ASSERT_EQ(memo.serial(), serial) << "step " << step << " " << what;
     } else {

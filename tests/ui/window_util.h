@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -74,9 +73,7 @@ protected:
   }
   // What a panel shows, read in full from behind it: the panel's own text must equal it, and
   // the panel must have followed the edits without reading it all again.
-  static std::string shown(platform::TMemo* panel) {
-    return platform::paneltext(platform::MemoProbe::editor(*panel).document()->toRawText());
-  }
+  static std::string shown(platform::TMemo* panel) { return platform::MemoProbe::shown(*panel); }
   static bool followed(const platform::TMemo* panel) {
     return platform::MemoProbe::fullreads(*panel) == 0;
   }

@@ -45,12 +45,9 @@ platform::TMemo* TmainF::memobytag(int tag) const {
 }
 
 void TmainF::switchmemos(platform::TMemo* first, platform::TMemo* second) {
-  // The panel normalises the line breaks of what it is given, and an unchanged text is no
-  // change of its panel. No text is lost (another exchange brings both back), so the panels
-  // record no undo step: recording one costs more than the exchange itself.
-  const std::string firsttext = first->text();
-  first->setText(second->text(), platform::TMemo::Undo::forget);
-  second->setText(firsttext, platform::TMemo::Undo::forget);
+  // The panels hold CR LF line breaks only, so each takes the other's text as it is: the
+  // models change places with their undo histories, at no cost whatever their size.
+  first->swapmodel(*second);
 }
 
 void TmainF::addmemos(platform::TMemo* source, platform::TMemo* destination) {

@@ -4,6 +4,8 @@
 
 #include "MYcustomhistory.h"
 #include "MyStatusBar.h"
+#include "engine/memotext.h"
+#include "platform/busy.h"
 #include "platform/filedialog.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
@@ -94,7 +96,22 @@ void TmainF::startinworkfolder(QFileDialog* dialog) {
 // and remembered, so that no later save destroys the rest of the file unasked (issue 19).
 void TmainF::loadmemo1(const QString& name) {
   std::size_t cutat = std::string::npos;
-  Memo1->setText(platform::readpanelfile(name, &cutat));
+  engine::BlockText text;
+  {
+    const QString before = stb1->status();
+    platform::BusyWork busy(QStringLiteral("Opening file"),
+                            [this](const QString& progress) { stb1->setstatus(progress); });
+    text = platform::readpanelmodel(name, &cutat, [&busy](std::uint64_t read, std::uint64_t size) {
+      busy.progress(read, size);
+    });
+    if (busy.shown()) stb1->setstatus(before);
+  }
+  // Opening can be undone, which keeps the old text and a copy of the new one in the panel's
+  // history. For the texts panels always took that is cheap; a file that fills a good part of
+  // the memory is not doubled for it.
+  const bool record = text.size() <= engine::kMemoCapacity;
+  Memo1->setmodel(std::move(text),
+                  record ? platform::TMemo::Undo::record : platform::TMemo::Undo::forget);
   const QString real = QFileInfo(name).canonicalFilePath();
   if (cutat == std::string::npos) {
     cutfiles_.remove(real);

@@ -3,11 +3,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 
 namespace engine {
 
 namespace {
-std::size_t capacityinforce = kMemoCapacity;
+
+std::size_t machinecapacity() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pagesize = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pagesize <= 0) return kMemoCapacity;
+  return capacityformemory(static_cast<std::uint64_t>(pages) *
+                           static_cast<std::uint64_t>(pagesize));
+}
+
+std::size_t& capacityinforce() {
+  static std::size_t capacity = machinecapacity();
+  return capacity;
+}
+
 } // namespace
 
 std::size_t capacityformemory(std::uint64_t physical) {
@@ -17,11 +31,11 @@ std::size_t capacityformemory(std::uint64_t physical) {
 }
 
 std::size_t memocapacity() {
-  return capacityinforce;
+  return capacityinforce();
 }
 
 void setmemocapacity(std::size_t bytes) {
-  capacityinforce = bytes == 0 ? kMemoCapacity : bytes;
+  capacityinforce() = bytes == 0 ? machinecapacity() : bytes;
 }
 
 std::string_view filetext(std::string_view bytes) {

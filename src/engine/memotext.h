@@ -8,10 +8,8 @@
 
 namespace engine {
 
-// The most text one panel holds, in bytes of its 8-bit text with CR LF line ends. Qt's editor
-// takes up to 9 bytes of memory per byte of text and the panel's own copy 1 to 2 more, so a
-// full panel costs at most some 0.7 GB and three full panels about 2 GB: room to spare on an
-// ordinary desktop with 8 GB, while files of 50 MB still open.
+// The least text a panel holds, whatever the machine: what panels always took, when Qt's
+// editor showed them at 9 bytes of memory per byte of text.
 inline constexpr std::size_t kMemoCapacity = std::size_t{64} << 20;
 
 // The part of a file's bytes that a panel takes: everything before the first NUL byte.
@@ -41,8 +39,8 @@ private:
 // usual case where not all three are full.
 std::size_t capacityformemory(std::uint64_t physical);
 
-// The capacity in force: kMemoCapacity, unless a test set a smaller one so that it can fill a
-// panel quickly (0 sets kMemoCapacity again).
+// The capacity in force: capacityformemory() of this machine's physical memory, unless a test
+// set a smaller one so that it can fill a panel quickly (0 sets the machine's again).
 std::size_t memocapacity();
 void setmemocapacity(std::size_t bytes);
 

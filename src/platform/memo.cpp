@@ -9,11 +9,29 @@
 #include <QMetaMethod>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform {
 
 namespace {
+
+// Whether two models hold the same bytes, compared where they lie.
+bool sametext(const engine::BlockText& a, const engine::BlockText& b) {
+  if (a.size() != b.size()) return false;
+  const std::vector<std::string_view> x = a.blocks();
+  const std::vector<std::string_view> y = b.blocks();
+  std::size_t i = 0, j = 0, xi = 0, yj = 0; // block and offset in it
+  while (i < x.size() && j < y.size()) {
+    const std::size_t n = std::min(x[i].size() - xi, y[j].size() - yj);
+    if (std::memcmp(x[i].data() + xi, y[j].data() + yj, n) != 0) return false;
+    xi += n;
+    yj += n;
+    if (xi == x[i].size()) ++i, xi = 0;
+    if (yj == y[j].size()) ++j, yj = 0;
+  }
+  return true;
+}
 
 // What a panel holds it must be able to open again: text that would take a panel beyond its
 // capacity does not enter it (issue 19).
@@ -78,7 +96,13 @@ const std::string& TMemo::text() const {
 }
 
 engine::SplitText TMemo::pieces() const {
-  return engine::SplitText{text(), {}};
+  const engine::BlockText& model = view_->model();
+  if (!blocks_.valid || blocks_.serial != model.serial()) {
+    blocks_.views = model.blocks();
+    blocks_.serial = model.serial();
+    blocks_.valid = true;
+  }
+  return engine::SplitText(std::span<const std::string_view>(blocks_.views));
 }
 
 std::int64_t TMemo::length() const {
@@ -147,7 +171,12 @@ void TMemo::setmodel(engine::BlockText text, Undo undo) {
 }
 
 void TMemo::swapmodel(TMemo& other) {
+  // Like setting each panel to the other's text: identical texts change nothing, and neither
+  // panel can undo the exchange (the texts are not lost: another exchange brings them back).
+  if (sametext(view_->model(), other.view_->model())) return;
   view_->swapmodel(*other.view_);
+  view_->clearundo();
+  other.view_->clearundo();
 }
 
 std::int64_t TMemo::selstart() const {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -27,10 +28,12 @@ public:
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
-  // The whole text, Windows-1252 with CR LF at each line break, in one piece. Valid until the
-  // next change.
+  // The whole text, Windows-1252 with CR LF at each line break, in one piece: a copy kept up to
+  // date from the change record when it is read, for whoever needs the text in one piece (the
+  // tests). Valid until the next change.
   const std::string& text() const;
-  // The same text as the engine's functions take it. Valid until the next change.
+  // The same text as the engine's functions take it, in the model's blocks as they lie: costs
+  // no copy. Valid until the next change.
   engine::SplitText pieces() const;
   std::int64_t length() const;
   // The text's version: goes up by one with every change.
@@ -106,15 +109,20 @@ private:
 
   int tag_ = 0;
   PanelView* view_; // a child widget, owned by the panel as its parent
-  // The text in one piece for text() and pieces(), brought up to date from the change record
-  // when it is read. This copy is interim: it goes once the engine's functions take the
-  // model's blocks as their pieces, and pieces() then costs nothing.
+  // The text in one piece for text(), made only when it is asked for.
   struct Whole {
     std::string bytes;
     std::uint64_t serial = 0;
     bool valid = false;
   };
   mutable Whole whole_;
+  // The model's blocks as pieces() hands them out, until the next change.
+  struct Blocks {
+    std::vector<std::string_view> views;
+    std::uint64_t serial = 0;
+    bool valid = false;
+  };
+  mutable Blocks blocks_;
 };
 
 } // namespace platform

@@ -96,9 +96,8 @@ engine::BlockText readpanelmodel(const QString& path, std::size_t* cutat,
   const std::size_t capacity = engine::memocapacity();
   const auto size = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
   if (cutat) *cutat = std::string::npos;
-  // Told at once where the size says so; a file that grows, or whose line ends grow to CR LF,
-  // is told as soon as its text passes the capacity.
-  if (size > capacity) throw std::runtime_error("Text exceeds memo capacity");
+  // A file larger than the capacity may still fit: its text ends at its first NUL byte. So the
+  // refusal comes as soon as the text read passes the capacity, not from the file's size.
   engine::BlockText::Builder builder;
   engine::CrlfParts crlf;
   // A part of the size the machine's caches favour: the bytes just read are still in the

@@ -2,6 +2,8 @@
 // its handling of the user's input in panelview_input.cpp.
 #include "platform/panelview.h"
 
+#include "platform/panelaccess.h"
+
 #include "engine/memotext.h"
 #include "platform/application.h"
 #include "platform/cp1252.h"
@@ -38,6 +40,7 @@ struct PanelView::LongLine {
   std::map<std::uint64_t, std::vector<std::uint64_t>> segments; // segment -> starts of its rows
 };
 PanelView::PanelView(QWidget* parent) : QAbstractScrollArea(parent) {
+  installpanelaccess();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_KeyCompression, false);
@@ -553,6 +556,8 @@ void PanelView::select(std::uint64_t anchor, std::uint64_t caret) {
   restartblink();
   viewport()->update();
   updateMicroFocus();
+  notifyaccesscaret(this);
+  notifyaccessselection(this);
 }
 
 void PanelView::movecaret(std::uint64_t to, bool keepanchor, bool keepx) {
@@ -564,6 +569,8 @@ void PanelView::movecaret(std::uint64_t to, bool keepanchor, bool keepx) {
   restartblink();
   viewport()->update();
   updateMicroFocus();
+  notifyaccesscaret(this);
+  notifyaccessselection(this);
 }
 
 double PanelView::caretx() const {

@@ -212,7 +212,8 @@ private:
   engine::BlockText text_;
   std::uint64_t caret_ = 0;
   std::uint64_t anchor_ = 0;
-  double stickyx_ = -1; // Up and Down keep the caret's x
+  std::uint64_t announcedsize_ = 0; // the size screen readers were last told of
+  double stickyx_ = -1;             // Up and Down keep the caret's x
   bool wrap_ = true;
   bool readonly_ = false;
 

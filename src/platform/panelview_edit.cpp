@@ -4,6 +4,8 @@
 #include "engine/memotext.h"
 #include "platform/application.h"
 #include "platform/panelview.h"
+
+#include "platform/panelaccess.h"
 #include "platform/panelviewdetail.h"
 
 #include <QApplication>
@@ -81,7 +83,17 @@ void PanelView::resetview() {
 }
 
 void PanelView::announce() {
-  if (text_.endchange()) emit changed();
+  if (!text_.endchange()) return;
+  // Screen readers hear of the change in the record's terms; a change off the record (an
+  // exchange, a removal too large to keep) is told as the whole text replaced.
+  const engine::TextEdit& edit = text_.lastedit();
+  if (edit.serial == text_.serial())
+    notifyaccesstext(this, edit.pos, edit.removed, edit.added);
+  else
+    notifyaccesstextlength(this, 0, announcedsize_, text_.size());
+  announcedsize_ = text_.size();
+  notifyaccesscaret(this);
+  emit changed();
 }
 
 void PanelView::assign(std::string_view bytes, bool record) {

@@ -53,12 +53,16 @@ TEST(MemoText, LengthWithCrLfLineEnds) {
 }
 
 TEST(MemoText, TheCapacityCountsTheGrownLineEnds) {
-  const std::size_t cap = engine::kMemoCapacity;
+  // The machine's own capacity is at least what panels always took.
+  EXPECT_GE(engine::memocapacity(), engine::kMemoCapacity);
+  engine::setmemocapacity(std::size_t{1} << 20);
+  const std::size_t cap = engine::memocapacity();
   EXPECT_TRUE(engine::fitsmemo(std::string(cap, 'a')));
   EXPECT_FALSE(engine::fitsmemo(std::string(cap + 1, 'a')));
   // Half as many LFs fit exactly; one more does not once each is CR LF.
   EXPECT_TRUE(engine::fitsmemo(std::string(cap / 2, '\n')));
   EXPECT_FALSE(engine::fitsmemo(std::string(cap / 2 + 1, '\n')));
+  engine::setmemocapacity(0);
 }
 
 // A text that arrives in parts, cut anywhere (between CR and LF too), gets the line ends of

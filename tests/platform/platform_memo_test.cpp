@@ -217,10 +217,17 @@ TEST_F(MemoTest, ProgramEditsAreOneChangeEachWithTheirRecord) {
   // The exchange moved the texts both ways, and the other panel announced its change too.
   EXPECT_EQ(other.text(), "again");
   EXPECT_EQ(otherchanges.count(), 1);
-  // The recorded model went in as one undo step; the exchange took the history along, so the
-  // other panel undoes it.
+  // An exchange is not undone (another exchange brings the texts back): both histories went.
   other.undoedit();
-  EXPECT_EQ(other.text(), "loaded\r\ntext");
+  EXPECT_EQ(other.text(), "again");
+  // Exchanging identical texts changes neither panel.
+  memo.setText("same");
+  other.setText("same");
+  const int mine = changes.count();
+  const int theirs = otherchanges.count();
+  memo.swapmodel(other);
+  EXPECT_EQ(changes.count(), mine);
+  EXPECT_EQ(otherchanges.count(), theirs);
 }
 
 TEST_F(MemoTest, SelectionCountsALineBreakAsTwo) {

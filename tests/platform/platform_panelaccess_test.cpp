@@ -1,14 +1,20 @@
 // The accessibility of a panel as a screen reader or an automation tool meets it: through
 // QAccessible's interfaces of a small panel that holds a BlockText.
 #include "engine/blocktext.h"
+#include "platform/memo.h"
+#include "platform/memoprobe.h"
 #include "platform/panelaccess.h"
 #include "platform/panelaccesssource.h"
+#include "platform/panelview.h"
 #include "platform_util.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -506,3 +512,38 @@ TEST(PanelAccess, TheViewsNotificationsReachClientsInCharacters) {
 }
 
 } // namespace
+
+// The real panel: a client reads its text and hears what a person types, in characters.
+TEST(PanelAccess, APanelTellsClientsWhatIsTypedAndGivesItsText) {
+  platform::TMemo memo;
+  memo.setText("one\r\ntwo");
+  memo.show();
+  memo.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&memo));
+  platform::PanelView& view = platform::MemoProbe::view(memo);
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(face->textInterface(), nullptr);
+  EXPECT_EQ(face->textInterface()->characterCount(), 8);
+
+  std::vector<Seen> events;
+  received = &events;
+  platform::setpanelaccessreceiver(keep);
+  view.setFocus();
+  QTest::keyClick(QApplication::focusWidget(), 'x');
+  platform::setpanelaccessreceiver(nullptr);
+  received = nullptr;
+
+  const auto inserted = std::find_if(events.begin(), events.end(), [](const Seen& s) {
+    return s.type == QAccessible::TextInserted;
+  });
+  ASSERT_NE(inserted, events.end());
+  EXPECT_EQ(inserted->position, 0);
+  EXPECT_EQ(inserted->inserted, QStringLiteral("x"));
+  const auto caret = std::find_if(
+      inserted, events.end(), [](const Seen& s) { return s.type == QAccessible::TextCaretMoved; });
+  ASSERT_NE(caret, events.end());
+  EXPECT_EQ(caret->position, 1);
+  EXPECT_EQ(face->textInterface()->text(0, 4), QStringLiteral("xone"));
+  EXPECT_EQ(face->textInterface()->cursorPosition(), 1);
+}

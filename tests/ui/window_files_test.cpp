@@ -251,7 +251,9 @@ TEST_F(FilesTest, OnlyARegularFileOpens) {
 }
 
 TEST_F(FilesTest, AFileBeyondThePanelsCapacityChangesNothing) {
-  const std::size_t cap = engine::kMemoCapacity;
+  // The machine's capacity is gigabytes: a small one stands for it, as the rule is the same.
+  engine::setmemocapacity(std::size_t{1} << 20);
+  const std::size_t cap = engine::memocapacity();
   // Too many bytes; and few enough bytes whose line ends grow beyond the capacity.
   const std::vector<std::string> cases = {std::string(cap + 1, 'a'),
                                           std::string(cap / 2 + 1, '\n')};
@@ -266,6 +268,7 @@ TEST_F(FilesTest, AFileBeyondThePanelsCapacityChangesNothing) {
     EXPECT_EQ(w->Memo1->text(), "kept");
     EXPECT_TRUE(w->openH->entries().isEmpty());
   }
+  engine::setmemocapacity(0);
   QFile::remove(path("big.txt"));
 }
 

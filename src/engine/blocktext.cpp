@@ -1,7 +1,10 @@
 #include "engine/blocktext.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -61,9 +64,101 @@ std::size_t afterlf(const char* p, std::size_t n, std::uint64_t k) {
   }
 }
 
-std::unique_ptr<char[]> allocate(std::size_t n) {
-  return std::make_unique_for_overwrite<char[]>(n);
+// The memory of blocks. A page of fresh memory costs a fault when it is first written, and on
+// virtual machines faults are dear: a gigabyte loaded in 4 KiB pages took 3 s, nearly all of it
+// in faults. So the blocks a load builds are cut from large chunks that the kernel may back
+// with huge pages (a fault per 2 MiB); the blocks that edits make come from the heap. A chunk
+// goes back to the system when the last of its blocks is freed.
+struct Chunk {
+  std::atomic<std::size_t> users{1}; // its blocks, and its carver while it cuts from it
+  void* base = nullptr;
+  std::size_t length = 0;
+};
+
+void unuse(Chunk* chunk) noexcept {
+  if (chunk->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  ::munmap(chunk->base, chunk->length);
+  delete chunk;
 }
+
+struct BlockFree {
+  Chunk* chunk = nullptr;
+  void operator()(char* p) const noexcept {
+    if (chunk)
+      unuse(chunk);
+    else
+      delete[] p;
+  }
+};
+using BlockMemory = std::unique_ptr<char[], BlockFree>;
+
+BlockMemory allocate(std::size_t n) {
+  return BlockMemory(new char[n], BlockFree{});
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LEXITALLY_CHUNKS 0 // the sanitizer watches the heap's blocks, not mapped memory
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEXITALLY_CHUNKS 0
+#endif
+#endif
+#ifndef LEXITALLY_CHUNKS
+#define LEXITALLY_CHUNKS 1
+#endif
+
+// Cuts blocks from chunks one after the other, for a Builder.
+class ChunkCarver {
+public:
+  ChunkCarver() = default;
+  ChunkCarver(const ChunkCarver&) = delete;
+  ChunkCarver& operator=(const ChunkCarver&) = delete;
+  ~ChunkCarver() {
+    if (chunk_) unuse(chunk_);
+  }
+
+  BlockMemory take(std::size_t n) {
+#if LEXITALLY_CHUNKS
+    if (n <= kChunk / 8) {
+      if (!chunk_ || kChunk - used_ < n) next();
+      if (chunk_) {
+        char* p = static_cast<char*>(chunk_->base) + used_;
+        used_ += n;
+        chunk_->users.fetch_add(1, std::memory_order_relaxed);
+        return BlockMemory(p, BlockFree{chunk_});
+      }
+    }
+#endif
+    return allocate(n);
+  }
+
+private:
+  static constexpr std::size_t kHuge = std::size_t{2} << 20;
+  static constexpr std::size_t kChunk = std::size_t{32} << 20;
+
+  void next() {
+    if (chunk_) unuse(chunk_);
+    chunk_ = nullptr;
+    used_ = 0;
+    // Mapped with room to spare and trimmed, so that the chunk starts on a huge page.
+    void* map =
+        ::mmap(nullptr, kChunk + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return; // the heap then serves, in small pages
+    const auto at = reinterpret_cast<std::uintptr_t>(map);
+    const std::uintptr_t aligned = (at + kHuge - 1) & ~(kHuge - 1);
+    if (aligned > at) ::munmap(map, aligned - at);
+    const std::uintptr_t end = aligned + kChunk;
+    if (at + kChunk + kHuge > end)
+      ::munmap(reinterpret_cast<void*>(end), at + kChunk + kHuge - end);
+    ::madvise(reinterpret_cast<void*>(aligned), kChunk, MADV_HUGEPAGE);
+    chunk_ = new Chunk;
+    chunk_->base = reinterpret_cast<void*>(aligned);
+    chunk_->length = kChunk;
+  }
+
+  Chunk* chunk_ = nullptr;
+  std::size_t used_ = 0;
+};
 
 // Gives a string's memory back; assigning an empty string may keep it.
 void release(std::string& s) {
@@ -71,7 +166,7 @@ void release(std::string& s) {
 }
 
 struct Block {
-  std::unique_ptr<char[]> data;
+  BlockMemory data;
   std::uint32_t size = 0;
   std::uint32_t cap = 0;
   std::uint32_t lfs = 0;
@@ -81,7 +176,7 @@ struct Block {
   std::string_view view() const { return {data.get(), size}; }
   // A new buffer of cap bytes keeping the first `keep` bytes.
   void reallocate(std::size_t newcap, std::size_t keep) {
-    std::unique_ptr<char[]> grown = allocate(newcap);
+    BlockMemory grown = allocate(newcap);
     std::memcpy(grown.get(), data.get(), keep);
     data = std::move(grown);
     cap = static_cast<std::uint32_t>(newcap);
@@ -261,7 +356,7 @@ struct BlockText::Impl {
     const std::size_t newsize = b.size - removed + added.size();
     const std::uint64_t gone = countlf(b.data.get() + off, removed);
     if (newsize > b.cap) {
-      std::unique_ptr<char[]> grown = allocate(roomfor(newsize));
+      BlockMemory grown = allocate(roomfor(newsize));
       std::memcpy(grown.get(), b.data.get(), off);
       std::memcpy(grown.get() + off + added.size(), b.data.get() + off + removed, tail);
       b.data = std::move(grown);
@@ -700,8 +795,9 @@ std::size_t BlockText::historybytes() const {
 struct BlockText::Builder::State {
   std::vector<Block> blocks;
   // Room asked for beyond a block is read here and then cut into blocks.
-  std::unique_ptr<char[]> staging;
+  BlockMemory staging;
   std::size_t stagingsize = 0;
+  ChunkCarver carver;
   bool staged = false;
 
   // A block that was left part full before its room was used gives the rest back.
@@ -734,7 +830,7 @@ std::span<char> BlockText::Builder::room(std::size_t minimum) {
   if (s.blocks.empty() || s.blocks.back().cap - s.blocks.back().size < minimum) {
     s.close();
     Block b;
-    b.data = allocate(kTarget);
+    b.data = s.carver.take(kTarget);
     b.cap = kTarget;
     s.blocks.push_back(std::move(b));
   }

@@ -196,12 +196,15 @@ std::vector<Block> pack(std::initializer_list<std::string_view> parts, std::uint
   if (total == 0) return out;
   const std::uint64_t count = (total + kTarget - 1) / kTarget;
   out.resize(count);
+  // A large text is cut from chunks, as a load is; a small one would pin a chunk's huge page.
+  constexpr std::uint64_t kFromChunks = std::uint64_t{8} << 20;
+  ChunkCarver carver;
   auto part = parts.begin();
   std::size_t used = 0; // of *part
   for (std::uint64_t m = 0; m < count; ++m) {
     const std::size_t size = total * (m + 1) / count - total * m / count;
     Block& b = out[m];
-    b.data = allocate(size);
+    b.data = total >= kFromChunks ? carver.take(size) : allocate(size);
     b.cap = b.size = static_cast<std::uint32_t>(size);
     for (std::size_t filled = 0; filled < size;) {
       while (used == part->size()) {

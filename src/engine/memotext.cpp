@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace engine {
@@ -28,6 +29,17 @@ std::size_t capacityformemory(std::uint64_t physical) {
   const std::uint64_t eighth = physical / 8;
   if (eighth <= kMemoCapacity) return kMemoCapacity;
   return static_cast<std::size_t>(std::min<std::uint64_t>(eighth, SIZE_MAX));
+}
+
+void reservetext(std::string& s, std::size_t n) {
+  s.reserve(n);
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (s.capacity() < 4 * kHuge) return;
+  // Only whole huge pages inside the buffer: the advice must not reach memory of others.
+  const auto begin = reinterpret_cast<std::uintptr_t>(s.data());
+  const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = (begin + s.capacity()) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 std::size_t memocapacity() {

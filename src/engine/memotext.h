@@ -44,6 +44,11 @@ std::size_t capacityformemory(std::uint64_t physical);
 std::size_t memocapacity();
 void setmemocapacity(std::size_t bytes);
 
+// Reserves room for n bytes in s. Room for a large text is marked for huge pages before it is
+// first written: fresh memory costs a page fault per page on first touch, and on virtual
+// machines those faults are most of the time a gigabyte takes to fill.
+void reservetext(std::string& s, std::size_t n);
+
 // Whether the text, with its line ends made CR LF, fits a panel.
 inline bool fitsmemo(std::string_view text) {
   const std::size_t capacity = memocapacity();

@@ -1,5 +1,7 @@
 #include "engine/replace.h"
 
+#include "engine/memotext.h"
+
 #include "engine/counting.h"
 #include "engine/detail/kernels.h"
 #include "engine/detail/utf8.h"
@@ -95,7 +97,7 @@ void replaceseq(std::string_view text, std::string_view from, std::string_view t
     return;
   }
   const detail::Needle needle(from, matchcase);
-  out.reserve(resultroom(text.size(), from, to));
+  reservetext(out, resultroom(text.size(), from, to));
   const std::size_t used = kernels().replace(bytes(text), text.size(), needle, to, out);
   out.append(text.substr(used));
 }
@@ -107,7 +109,7 @@ void replaceseq(std::string_view text, std::string_view from, std::string_view t
     return;
   }
   out.clear();
-  out.reserve(text.size());
+  reservetext(out, text.size());
   const detail::Needle needle(from, matchcase);
   detail::replace8(bytes(text), text.size(), 0, needle, to, out, true);
 }
@@ -134,7 +136,7 @@ void replaceseq(SplitText text, std::string_view from, std::string_view to, bool
     return;
   }
   out.clear();
-  out.reserve(resultroom(text.size(), from, to));
+  reservetext(out, resultroom(text.size(), from, to));
   SequenceReplacer replacer(from, to, matchcase);
   for (std::string_view piece : text.pieces())
     replacer.feed(piece, out);

@@ -144,7 +144,7 @@ void MemoProbe::clearundo(TMemo& memo) {
 void TMemo::setText(std::string_view text, Undo undo) {
   if (!engine::fitsmemo(text)) throw std::runtime_error("Text exceeds memo capacity");
   std::string next;
-  next.reserve(engine::crlflength(text));
+  engine::reservetext(next, engine::crlflength(text));
   appendcrlf(text, next);
   if (holds(view_->model(), next)) return;
   view_->assign(next, undo == Undo::record);
@@ -163,7 +163,7 @@ void TMemo::setmodel(engine::BlockText text, Undo undo) {
     return;
   }
   std::string bytes;
-  bytes.reserve(text.size());
+  engine::reservetext(bytes, text.size());
   for (const std::string_view block : text.blocks())
     bytes += block;
   engine::BlockText().swap(text); // the loaded model goes before the panel takes its copy

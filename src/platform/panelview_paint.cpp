@@ -45,7 +45,11 @@ void PanelView::setupfont() {
   const double mark = std::ceil(mm.horizontalAdvance(QStringLiteral("00")) + 4);
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
-    advances_[byte] = ismark(byte) ? mark : fm.horizontalAdvance(fromcp1252(byte));
+    // Every byte has one width wherever it stands, so a tab is a blank of a fixed width (the
+    // width of eight spaces) rather than a jump to the next tab stop.
+    advances_[byte] = ismark(byte)   ? mark
+                      : byte == '\t' ? 8 * fm.horizontalAdvance(QLatin1Char(' '))
+                                     : fm.horizontalAdvance(fromcp1252(byte));
     if (advances_[byte] <= 0) advances_[byte] = mark;
     fixed_[byte] = std::max<std::int64_t>(1, std::llround(advances_[byte] * 64));
     advances_[byte] = static_cast<double>(fixed_[byte]) / 64;
@@ -124,8 +128,8 @@ void PanelView::paintrow(QPainter& p, const Row& row, int y, double xshift,
     const auto b = static_cast<unsigned char>(bytes[i]);
     const std::uint64_t at = from + i;
     const bool selected = at >= sa && at < sb;
-    if (ismark(b)) {
-      drawmark(p, x, y, b, selected);
+    if (ismark(b) || b == '\t') {
+      if (b != '\t') drawmark(p, x, y, b, selected);
       x += advances_[b];
       ++i;
       continue;
@@ -137,7 +141,7 @@ void PanelView::paintrow(QPainter& p, const Row& row, int y, double xshift,
     while (j < bytes.size()) {
       const auto c = static_cast<unsigned char>(bytes[j]);
       const std::uint64_t cat = from + j;
-      if (ismark(c) || (cat >= sa && cat < sb) != selected || j - i >= 64) break;
+      if (ismark(c) || c == '\t' || (cat >= sa && cat < sb) != selected || j - i >= 64) break;
       run.append(fromcp1252(c));
       w += advances_[c];
       ++j;

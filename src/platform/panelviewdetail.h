@@ -17,9 +17,10 @@ inline constexpr std::uint64_t kSegment = 64 * 1024;
 inline constexpr int kMargin = 4;
 
 // Bytes shown as a box with their hex code: control characters and the bytes the code page
-// leaves unassigned.
+// leaves unassigned. A tab is a blank, as in every text editor.
 inline bool ismark(unsigned char b) {
-  return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+  return (b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 ||
+         b == 0x9D;
 }
 
 // The kinds of character a word jump and a double click tell apart: 0 blank, 1 a word's

@@ -150,6 +150,11 @@ TEST_F(PanelViewTest, ControlCharactersAreShownAsMarks) {
   // The box is drawn: ink between a and b.
   const QPoint a = view.caretpoint(1), b = view.caretpoint(2);
   EXPECT_GT(inked(QRect(a.x() + 1, a.y(), b.x() - a.x() - 2, view.rowheight())), 0);
+  // A tab is a blank as wide as a few spaces: room, but no ink.
+  view.assign("a\tb", false);
+  const QPoint ta = view.caretpoint(1), tb = view.caretpoint(2);
+  EXPECT_GT(tb.x() - ta.x(), 2 * plain);
+  EXPECT_EQ(inked(QRect(ta.x() + 1, ta.y(), tb.x() - ta.x() - 2, view.rowheight())), 0);
 
   struct Case {
     const char* what;

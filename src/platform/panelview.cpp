@@ -549,15 +549,7 @@ std::pair<std::uint64_t, std::uint64_t> PanelView::wordat(std::uint64_t offset) 
 
 void PanelView::select(std::uint64_t anchor, std::uint64_t caret) {
   anchor_ = snap(anchor);
-  caret_ = snap(caret);
-  stickyx_ = -1;
-  text_.breakmerge();
-  ensurecaretvisible();
-  restartblink();
-  viewport()->update();
-  updateMicroFocus();
-  notifyaccesscaret(this);
-  notifyaccessselection(this);
+  movecaret(caret, true);
 }
 
 void PanelView::movecaret(std::uint64_t to, bool keepanchor, bool keepx) {

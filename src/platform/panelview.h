@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,6 +187,7 @@ private:
   std::pair<std::uint64_t, std::uint64_t> wordat(std::uint64_t offset) const;
   std::uint64_t offsetat(QPoint viewportpoint) const;
   void movecaret(std::uint64_t to, bool keepanchor, bool keepx = false);
+  void afterstep(std::optional<engine::BlockText::Range> range);
   double caretx() const;
   void restartblink();
 

@@ -174,19 +174,15 @@ void PanelView::paste() {
 }
 
 void PanelView::undo() {
-  if (readonly_) return;
-  const auto range = text_.undo();
-  if (!range) return;
-  dropcaches();
-  caret_ = anchor_ = snap(range->pos + range->length);
-  resetview();
-  ensurecaretvisible();
-  announce();
+  if (!readonly_) afterstep(text_.undo());
 }
 
 void PanelView::redo() {
-  if (readonly_) return;
-  const auto range = text_.redo();
+  if (!readonly_) afterstep(text_.redo());
+}
+
+// The caret after the text an undone or redone step put back.
+void PanelView::afterstep(std::optional<engine::BlockText::Range> range) {
   if (!range) return;
   dropcaches();
   caret_ = anchor_ = snap(range->pos + range->length);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -239,6 +241,70 @@ TEST(BlockText, RandomEditScriptsMatchAPlainString) {
     }
     EXPECT_EQ(hash(whole(text)), last);
   }
+}
+
+// The memory the system has to give, from /proc/meminfo; 0 when it does not say.
+std::uint64_t availablememory() {
+  std::ifstream info("/proc/meminfo");
+  std::string key, unit;
+  std::uint64_t kib = 0;
+  while (info >> key >> kib >> unit)
+    if (key == "MemAvailable:") return kib * 1024;
+  return 0;
+}
+
+// Offsets past 4 GiB, where an offset or a line number kept in 32 bits would wrap: a text of
+// 4.5 GiB in lines of 64 bytes, read, edited and undone there.
+TEST(BlockText, OffsetsPastFourGibibytes) {
+  constexpr std::uint64_t kSize = std::uint64_t{9} << 29;
+  constexpr std::uint64_t kLine = 64;
+  if (availablememory() < 2 * kSize)
+    GTEST_SKIP() << "a text of 4.5 GiB needs 9 GiB of available memory, the system has "
+                 << (availablememory() >> 20) << " MiB";
+  std::string part;
+  while (part.size() < (std::size_t{1} << 20))
+    part += std::string(kLine - 1, 'x') + '\n';
+  BlockText text;
+  {
+    BlockText::Builder builder;
+    for (std::uint64_t done = 0; done < kSize; done += part.size())
+      builder.append(part);
+    text = builder.finish();
+  }
+  ASSERT_EQ(text.size(), kSize);
+  EXPECT_EQ(text.linecount(), kSize / kLine + 1);
+
+  const std::uint64_t far = (std::uint64_t{1} << 32) + 10 * kLine; // a line's start
+  const std::uint64_t line = far / kLine;
+  EXPECT_EQ(text.lineof(far), line);
+  EXPECT_EQ(text.lineof(far - 1), line - 1);
+  EXPECT_EQ(text.linestart(line), far);
+  EXPECT_EQ(text.linestart(text.linecount() - 1), kSize);
+
+  text.replace(far, 1, "ABC");
+  ASSERT_TRUE(text.endchange());
+  EXPECT_EQ(text.lastedit().pos, far);
+  EXPECT_EQ(text.size(), kSize + 2);
+  std::string got;
+  text.copy(far - 1, 5, got);
+  EXPECT_EQ(got, "\nABCx");
+  EXPECT_EQ(text.linestart(line + 1), far + kLine + 2);
+  EXPECT_EQ(text.lineof(text.size()), text.linecount() - 1);
+  EXPECT_EQ(text.lineof(text.size() - 1), text.linecount() - 2); // the last LF ends its line
+  const std::vector<std::string_view> views = text.blocks(far, 3);
+  std::string joined;
+  for (const std::string_view v : views)
+    joined += v;
+  EXPECT_EQ(joined, "ABC");
+
+  const auto back = text.undo();
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->pos, far);
+  EXPECT_EQ(text.size(), kSize);
+  got.clear();
+  text.copy(far - 1, 3, got);
+  EXPECT_EQ(got, "\nxx");
+  EXPECT_EQ(text.linestart(line + 1), far + kLine);
 }
 
 } // namespace

@@ -188,6 +188,7 @@ private:
   std::uint64_t offsetat(QPoint viewportpoint) const;
   void movecaret(std::uint64_t to, bool keepanchor, bool keepx = false);
   void afterstep(std::optional<engine::BlockText::Range> range);
+  void totop();
   double caretx() const;
   void restartblink();
 

@@ -96,13 +96,18 @@ void PanelView::announce() {
   emit changed();
 }
 
-void PanelView::assign(std::string_view bytes, bool record) {
-  text_.assign(bytes, record);
+// A whole new text is shown from its start, with the caret there.
+void PanelView::totop() {
   caret_ = anchor_ = 0;
   topstart_ = topline_ = 0;
   hscroll_ = 0;
   widest_ = 0;
   resetview();
+}
+
+void PanelView::assign(std::string_view bytes, bool record) {
+  text_.assign(bytes, record);
+  totop();
   announce();
 }
 
@@ -126,22 +131,14 @@ void PanelView::setmodel(engine::BlockText text) {
   // Through an exchange, so that the serial goes on from this view's own.
   text_.swap(text);
   text_.clearundo();
-  caret_ = anchor_ = 0;
-  topstart_ = topline_ = 0;
-  hscroll_ = 0;
-  widest_ = 0;
-  resetview();
+  totop();
   announce();
 }
 
 void PanelView::swapmodel(PanelView& other) {
   text_.swap(other.text_);
   for (PanelView* v : {this, &other}) {
-    v->caret_ = v->anchor_ = 0;
-    v->topstart_ = v->topline_ = 0;
-    v->hscroll_ = 0;
-    v->widest_ = 0;
-    v->resetview();
+    v->totop();
   }
   announce();
   other.announce();

@@ -251,7 +251,10 @@ void casecommands(const Args& a) {
     volatile auto c = engine::countchars(whole) + engine::countwords(whole);
     (void)c;
   });
+  // The engine's replacement into a buffer it has filled once already: its own speed, without
+  // the page faults of fresh memory that a panel's new text pays as well.
   std::string out;
+  engine::replaceseq(whole, "the", "THE", true, out);
   const double engineconvert = timems([&] {
     out.clear();
     engine::replaceseq(whole, "the", "THE", true, out);

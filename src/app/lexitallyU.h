@@ -298,7 +298,6 @@ private:
     std::string f12, t12, f13, t13;
   };
   ConvertPairs pairs_;
-  std::string convertbuffer_; // the Convert command's output, reused
 
   // Files
   void buildfiles();

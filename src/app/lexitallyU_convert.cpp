@@ -45,11 +45,11 @@ std::string ftcaption(std::string_view from, std::string_view to) {
 }
 
 // One destination panel of the Convert command: panel 1's text with From replaced by To,
-// matching case. The buffer is reused: fresh memory costs more than the replacement.
+// matching case, written straight into the panel's new model; the old text becomes the undo
+// step as it lies. So a gigabyte panel costs one pass over the text, not three copies.
 void convertinto(platform::TMemo* dest, engine::SplitText text, std::string_view from,
-                 std::string_view to, std::string& buffer) {
-  engine::replaceseq(text, from, to, true, buffer);
-  dest->setText(buffer);
+                 std::string_view to) {
+  dest->setmodel(engine::replacedmodel(text, from, to, true), platform::TMemo::Undo::record);
   // The panel is emptied and filled again: its caret, selection and view start over, also
   // when it already held this text (which it takes as no change and no undo step).
   dest->setselstart(0);
@@ -79,7 +79,7 @@ void TmainF::convertallBClick() {
     return;
   }
   stb1->setstatus(QStringLiteral("Converting..."));
-  convertinto(Memo2, Memo1->pieces(), pairs_.f12, pairs_.t12, convertbuffer_);
-  convertinto(Memo3, Memo1->pieces(), pairs_.f13, pairs_.t13, convertbuffer_);
+  convertinto(Memo2, Memo1->pieces(), pairs_.f12, pairs_.t12);
+  convertinto(Memo3, Memo1->pieces(), pairs_.f13, pairs_.t13);
   stb1->setstatus(QStringLiteral("End converting"));
 }

@@ -107,8 +107,8 @@ void TmainF::RD1Replace() {
 void TmainF::replaceall() {
   const std::optional<std::string> from = platform::searchtext(RD1->FindText());
   if (!from) return;
-  const std::optional<std::string> result =
-      engine::replaceall(actmemo->pieces(), *from, platform::fromqtlines(RD1->ReplaceText()),
-                         RD1->Options() & frMatchCase);
-  if (result) actmemo->setText(*result);
+  std::optional<engine::BlockText> result =
+      engine::replaceallmodel(actmemo->pieces(), *from, platform::fromqtlines(RD1->ReplaceText()),
+                              RD1->Options() & frMatchCase);
+  if (result) actmemo->setmodel(std::move(*result), platform::TMemo::Undo::record);
 }

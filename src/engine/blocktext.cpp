@@ -1,225 +1,18 @@
 #include "engine/blocktext.h"
 
+#include "engine/detail/blockmemory.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
+#include <optional>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace engine {
 
 namespace {
 
-// A block holds about kTarget bytes. Typing grows it in place up to kMax, where it is cut in
-// two; neighbours that would fit in kTarget together are joined, so blocks average at least
-// half of kTarget and there are few of them to walk after an edit.
-constexpr std::size_t kTarget = 64 * 1024;
-constexpr std::size_t kMax = 2 * kTarget;
-
-// How many LF bytes [p, p + n) holds, at memory speed.
-std::uint64_t countlf(const char* p, std::size_t n) {
-  std::uint64_t total = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (n - i >= 16) {
-    // Each byte of acc counts matches in its lane: at most 255 rounds before they are summed.
-    __m128i acc = _mm_setzero_si128();
-    const std::size_t stop = i + std::min<std::size_t>((n - i) / 16, 255) * 16;
-    for (; i < stop; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(bytes, lf));
-    }
-    const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
-    total += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-             static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
-  }
-#endif
-  for (; i < n; ++i)
-    total += p[i] == '\n';
-  return total;
-}
-
-// The offset in [p, p + n) just after its k-th LF (k >= 1; the block holds at least k).
-std::size_t afterlf(const char* p, std::size_t n, std::uint64_t k) {
-  constexpr std::size_t kStride = 256;
-  std::size_t i = 0;
-  // Whole strides are counted, not searched: short lines would take a search per line.
-  while (n - i > kStride) {
-    const std::uint64_t c = countlf(p + i, kStride);
-    if (c >= k) break;
-    k -= c;
-    i += kStride;
-  }
-  for (;;) {
-    const char* lf = static_cast<const char*>(std::memchr(p + i, '\n', n - i));
-    if (!lf) return n; // not reached while the index is right
-    i = static_cast<std::size_t>(lf - p) + 1;
-    if (--k == 0) return i;
-  }
-}
-
-// The memory of blocks. A page of fresh memory costs a fault when it is first written, and on
-// virtual machines faults are dear: a gigabyte loaded in 4 KiB pages took 3 s, nearly all of it
-// in faults. So the blocks a load builds are cut from large chunks that the kernel may back
-// with huge pages (a fault per 2 MiB); the blocks that edits make come from the heap. A chunk
-// goes back to the system when the last of its blocks is freed.
-struct Chunk {
-  std::atomic<std::size_t> users{1}; // its blocks, and its carver while it cuts from it
-  void* base = nullptr;
-  std::size_t length = 0;
-};
-
-void unuse(Chunk* chunk) noexcept {
-  if (chunk->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  ::munmap(chunk->base, chunk->length);
-  delete chunk;
-}
-
-struct BlockFree {
-  Chunk* chunk = nullptr;
-  void operator()(char* p) const noexcept {
-    if (chunk)
-      unuse(chunk);
-    else
-      delete[] p;
-  }
-};
-using BlockMemory = std::unique_ptr<char[], BlockFree>;
-
-BlockMemory allocate(std::size_t n) {
-  return BlockMemory(new char[n], BlockFree{});
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LEXITALLY_CHUNKS 0 // the sanitizer watches the heap's blocks, not mapped memory
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEXITALLY_CHUNKS 0
-#endif
-#endif
-#ifndef LEXITALLY_CHUNKS
-#define LEXITALLY_CHUNKS 1
-#endif
-
-// Cuts blocks from chunks one after the other, for a Builder.
-class ChunkCarver {
-public:
-  ChunkCarver() = default;
-  ChunkCarver(const ChunkCarver&) = delete;
-  ChunkCarver& operator=(const ChunkCarver&) = delete;
-  ~ChunkCarver() {
-    if (chunk_) unuse(chunk_);
-  }
-
-  BlockMemory take(std::size_t n) {
-#if LEXITALLY_CHUNKS
-    if (n <= kChunk / 8) {
-      if (!chunk_ || kChunk - used_ < n) next();
-      if (chunk_) {
-        char* p = static_cast<char*>(chunk_->base) + used_;
-        used_ += n;
-        chunk_->users.fetch_add(1, std::memory_order_relaxed);
-        return BlockMemory(p, BlockFree{chunk_});
-      }
-    }
-#endif
-    return allocate(n);
-  }
-
-private:
-  static constexpr std::size_t kHuge = std::size_t{2} << 20;
-  static constexpr std::size_t kChunk = std::size_t{32} << 20;
-
-  void next() {
-    if (chunk_) unuse(chunk_);
-    chunk_ = nullptr;
-    used_ = 0;
-    // Mapped with room to spare and trimmed, so that the chunk starts on a huge page.
-    void* map =
-        ::mmap(nullptr, kChunk + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) return; // the heap then serves, in small pages
-    const auto at = reinterpret_cast<std::uintptr_t>(map);
-    const std::uintptr_t aligned = (at + kHuge - 1) & ~(kHuge - 1);
-    if (aligned > at) ::munmap(map, aligned - at);
-    const std::uintptr_t end = aligned + kChunk;
-    if (at + kChunk + kHuge > end)
-      ::munmap(reinterpret_cast<void*>(end), at + kChunk + kHuge - end);
-    ::madvise(reinterpret_cast<void*>(aligned), kChunk, MADV_HUGEPAGE);
-    chunk_ = new Chunk;
-    chunk_->base = reinterpret_cast<void*>(aligned);
-    chunk_->length = kChunk;
-  }
-
-  Chunk* chunk_ = nullptr;
-  std::size_t used_ = 0;
-};
-
-// Gives a string's memory back; assigning an empty string may keep it.
-void release(std::string& s) {
-  std::string().swap(s);
-}
-
-struct Block {
-  BlockMemory data;
-  std::uint32_t size = 0;
-  std::uint32_t cap = 0;
-  std::uint32_t lfs = 0;
-  std::uint64_t start = 0;    // the offset of its first byte in the text
-  std::uint64_t linebase = 0; // the LFs before it
-
-  std::string_view view() const { return {data.get(), size}; }
-  // A new buffer of cap bytes keeping the first `keep` bytes.
-  void reallocate(std::size_t newcap, std::size_t keep) {
-    BlockMemory grown = allocate(newcap);
-    std::memcpy(grown.get(), data.get(), keep);
-    data = std::move(grown);
-    cap = static_cast<std::uint32_t>(newcap);
-  }
-};
-
-// The room a block is given when it has to grow or shrink: a little over its size, so that
-// typing regrows it rarely and the text never holds much more than itself.
-std::size_t roomfor(std::size_t size) {
-  return std::min(kMax, size + size / 8 + 256);
-}
-
-// Cuts the bytes of `parts` (total bytes in all) into blocks of nearly equal size, none over
-// kTarget.
-std::vector<Block> pack(std::initializer_list<std::string_view> parts, std::uint64_t total) {
-  std::vector<Block> out;
-  if (total == 0) return out;
-  const std::uint64_t count = (total + kTarget - 1) / kTarget;
-  out.resize(count);
-  // A large text is cut from chunks, as a load is; a small one would pin a chunk's huge page.
-  constexpr std::uint64_t kFromChunks = std::uint64_t{8} << 20;
-  ChunkCarver carver;
-  auto part = parts.begin();
-  std::size_t used = 0; // of *part
-  for (std::uint64_t m = 0; m < count; ++m) {
-    const std::size_t size = total * (m + 1) / count - total * m / count;
-    Block& b = out[m];
-    b.data = total >= kFromChunks ? carver.take(size) : allocate(size);
-    b.cap = b.size = static_cast<std::uint32_t>(size);
-    for (std::size_t filled = 0; filled < size;) {
-      while (used == part->size()) {
-        ++part;
-        used = 0;
-      }
-      const std::size_t n = std::min(size - filled, part->size() - used);
-      std::memcpy(b.data.get() + filled, part->data() + used, n);
-      filled += n;
-      used += n;
-    }
-    b.lfs = static_cast<std::uint32_t>(countlf(b.data.get(), size));
-  }
-  return out;
-}
+using namespace detail;
 
 // How many characters two texts share at their start, and then at their end (not overlapping
 // the start).
@@ -237,6 +30,9 @@ struct Edit {
 };
 struct Step {
   std::vector<Edit> edits;
+  // A whole text exchanged (BlockText::take): the one that is not in the model now, in its own
+  // blocks. Undoing or redoing the step exchanges the blocks.
+  std::optional<std::vector<Block>> whole;
 };
 
 // What the last step can take in: the next typed character, or the next deleted one.
@@ -433,6 +229,14 @@ struct BlockText::Impl {
     // An open change that went off record stays off it.
     return removedsize <= TextModel::kMaxRecorded && (!pending || last.serial == serial);
   }
+  // A change too large to record: the readers of the record start over.
+  void unrecorded() {
+    if (!pending) {
+      pending = true;
+      ++serial;
+    }
+    droprecord();
+  }
   void droprecord() {
     last.pos = 0;
     release(last.removed);
@@ -564,6 +368,12 @@ struct BlockText::Impl {
 
   // Undoes (or redoes) a step: every edit exchanges its bytes, last edit first for an undo.
   Range exchange(Step& step, bool backwards) {
+    if (step.whole) {
+      blocks.swap(*step.whole);
+      reindex(0);
+      unrecorded();
+      return {0, size};
+    }
     std::uint64_t lo = 0, hi = 0;
     bool any = false;
     const std::size_t n = step.edits.size();
@@ -600,6 +410,11 @@ struct BlockText::Impl {
     for (const auto* list : {&undos, &redos})
       for (const Step& s : *list) {
         bytes += sizeof(Step) + s.edits.capacity() * sizeof(Edit);
+        if (s.whole) {
+          bytes += s.whole->capacity() * sizeof(Block);
+          for (const Block& b : *s.whole)
+            bytes += b.cap;
+        }
         for (const Edit& e : s.edits)
           bytes += e.text.capacity();
       }
@@ -686,6 +501,22 @@ void BlockText::assign(std::string_view text, bool record) {
     d_->remember(*t, std::move(gone));
     d_->merging = merging;
   }
+}
+
+void BlockText::take(BlockText text, bool record) {
+  Impl& d = *d_;
+  std::vector<Block> old = std::exchange(d.blocks, std::move(text.d_->blocks));
+  d.reindex(0);
+  d.unrecorded();
+  if (!record) {
+    clearundo();
+    return;
+  }
+  d.redos.clear();
+  d.undos.push_back(Step{{}, std::move(old)});
+  // A step of its own, also inside an open group: the group's later edits start another.
+  d.stepopen = false;
+  d.mergekind = Merge::none;
 }
 
 void BlockText::swap(BlockText& other) {

@@ -52,6 +52,11 @@ public:
   // The whole text replaced; one undo step unless `record` is false, which also drops the
   // history (the text is not lost: an exchange moves it to another panel).
   void assign(std::string_view text, bool record = true);
+  // The whole text replaced by `text`'s (its history is dropped), its blocks taken as they are:
+  // costs nothing, whatever the size. Recorded, the old text's blocks become one undo step as
+  // they are, again without a copy; otherwise the history goes. The change is not on record
+  // (lastedit().serial lags serial()): a reader recounts.
+  void take(BlockText text, bool record = true);
   // Exchanges the whole contents (text, index, history, record) with another model: costs
   // nothing. Both models' serials go up by one, and the change is recorded as not on record
   // (lastedit().serial lags serial()).

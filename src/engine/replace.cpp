@@ -151,4 +151,40 @@ std::optional<std::string> replaceall(SplitText text, std::string_view from, std
   return result;
 }
 
+BlockText replacedmodel(SplitText text, std::string_view from, std::string_view to, bool matchcase,
+                        Encoding encoding) {
+  // Slices small enough for the two buffers to stay in the cache.
+  constexpr std::size_t kSlice = 256 * 1024;
+  SequenceReplacer replacer(from, to, matchcase, encoding);
+  CrlfParts lines;
+  BlockText::Builder builder;
+  std::string replaced, made;
+  auto pass = [&] {
+    made.clear();
+    lines.add(replaced, made);
+    builder.append(made);
+    replaced.clear();
+  };
+  for (std::string_view piece : text.pieces()) {
+    while (!piece.empty()) {
+      const std::string_view slice = piece.substr(0, kSlice);
+      piece.remove_prefix(slice.size());
+      replacer.feed(slice, replaced);
+      pass();
+    }
+  }
+  replacer.finish(replaced);
+  pass();
+  made.clear();
+  lines.finish(made);
+  builder.append(made);
+  return builder.finish();
+}
+
+std::optional<BlockText> replaceallmodel(SplitText text, std::string_view from, std::string_view to,
+                                         bool matchcase, Encoding encoding) {
+  if (findnext(text, 0, from, matchcase, encoding) == kNotFound) return std::nullopt;
+  return replacedmodel(text, from, to, matchcase, encoding);
+}
+
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 // Sequence replacement: every occurrence of From, left to right and not overlapping, by To.
+#include "engine/blocktext.h"
 #include "engine/encoding.h"
 #include "engine/textmodel.h" // SplitText
 
@@ -34,6 +35,16 @@ void replaceseq(SplitText text, std::string_view from, std::string_view to, bool
 // the first occurrence and spares the copy of a text that holds none.
 std::optional<std::string> replaceall(SplitText text, std::string_view from, std::string_view to,
                                       bool matchcase);
+
+// Convert and Replace All in a panel of any size: the replacement written straight into a
+// panel model, a slice at a time, with its line ends made CR LF on the way (a To may hold a
+// lone CR or LF). The text is never held in one piece and the model's blocks are written once:
+// a gigabyte costs one pass and one gigabyte of fresh memory, not three.
+BlockText replacedmodel(SplitText text, std::string_view from, std::string_view to, bool matchcase,
+                        Encoding encoding = Encoding::windows1252);
+// The same for Replace All: nothing when the text holds no occurrence of From.
+std::optional<BlockText> replaceallmodel(SplitText text, std::string_view from, std::string_view to,
+                                         bool matchcase, Encoding encoding = Encoding::windows1252);
 
 // The same over a text that arrives in pieces; the output appended piece by piece, followed
 // by finish(), equals replaceseq() of the whole text.

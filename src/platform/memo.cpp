@@ -158,16 +158,8 @@ void TMemo::appendtext(std::string_view text, Undo undo) {
 
 void TMemo::setmodel(engine::BlockText text, Undo undo) {
   checkcapacity(0, text.size());
-  if (undo == Undo::forget) {
-    view_->setmodel(std::move(text));
-    return;
-  }
-  std::string bytes;
-  engine::reservetext(bytes, text.size());
-  for (const std::string_view block : text.blocks())
-    bytes += block;
-  engine::BlockText().swap(text); // the loaded model goes before the panel takes its copy
-  view_->assign(bytes, true);
+  if (undo == Undo::record && sametext(view_->model(), text)) return;
+  view_->setmodel(std::move(text), undo == Undo::record);
 }
 
 void TMemo::swapmodel(TMemo& other) {

@@ -56,9 +56,11 @@ public:
   // Appends text at the end as one edit; the caret and the selection stay where they are
   // unless they stand at the end. Costs what the added text costs.
   void appendtext(std::string_view text, Undo undo = Undo::record);
-  // A loaded model (a file read straight into it, line breaks already CR LF) in place of the
-  // text: one change, the caret at the start. Forgotten, it costs nothing; recorded, the old
-  // text goes into one undo step, which copies the new text once.
+  // A loaded or built model (a file read straight into it, a converted text; line breaks
+  // already CR LF) in place of the text: one change, the caret at the start, at no cost
+  // whatever the size. Recorded, the old text's blocks become one undo step as they are, and a
+  // model that holds the text the panel already holds changes nothing; forgotten, the old
+  // history goes.
   void setmodel(engine::BlockText text, Undo undo = Undo::forget);
   // Exchanges the two panels' texts with their undo histories: costs nothing, whatever their
   // size; both panels raise changed().

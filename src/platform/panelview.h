@@ -54,8 +54,10 @@ public:
   void assign(std::string_view bytes, bool record);
   // Appends at the end; a caret at the end follows the text, any other selection stays.
   void append(std::string_view bytes, bool record);
-  // A loaded model in place of the text (no undo step, the old history goes).
-  void setmodel(engine::BlockText text);
+  // A loaded or built model in place of the text, at no cost: `record` keeps the old text as
+  // one undo step (its blocks, not a copy); otherwise the old history goes. The caret goes to
+  // the start.
+  void setmodel(engine::BlockText text, bool record = false);
   // Exchanges the two views' texts with their histories: costs nothing; both raise changed().
   void swapmodel(PanelView& other);
 

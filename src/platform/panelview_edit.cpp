@@ -127,10 +127,9 @@ void PanelView::append(std::string_view bytes, bool record) {
   announce();
 }
 
-void PanelView::setmodel(engine::BlockText text) {
-  // Through an exchange, so that the serial goes on from this view's own.
-  text_.swap(text);
-  text_.clearundo();
+void PanelView::setmodel(engine::BlockText text, bool record) {
+  // Taken into this view's own model, so that the serial goes on from its own.
+  text_.take(std::move(text), record);
   totop();
   announce();
 }

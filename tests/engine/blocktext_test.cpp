@@ -243,6 +243,61 @@ TEST(BlockText, RandomEditScriptsMatchAPlainString) {
   }
 }
 
+// A built model taken whole (Convert and Replace All of a large panel): the old text's blocks
+// are the undo step, with edits before and after it in the history; the line index holds after
+// every exchange; the change is never on record, so live counters recount.
+TEST(BlockText, TakesAModelWholeWithItsOldTextAsOneUndoStep) {
+  std::mt19937 random(17);
+  const std::string first = std::string(3 * kBlock, 'a') + "\r\nend";
+  const std::string taken = "one\r\ntwo\r\n" + std::string(2 * kBlock + 5, 'b');
+  BlockText text = built(first);
+  text.replace(0, 0, "x"); // an edit before: its own step
+  std::string plain = "x" + first;
+  const std::uint64_t serial = text.serial();
+  text.endchange();
+  text.take(built(taken));
+  EXPECT_EQ(text.serial(), serial + 1);
+  EXPECT_TRUE(text.endchange());
+  EXPECT_NE(text.lastedit().serial, text.serial()) << "a whole text is not on record";
+  ASSERT_TRUE(matches(text, taken, random));
+  EXPECT_GE(text.historybytes(), plain.size()) << "the old text's blocks are the step";
+  text.replace(3, 0, "!"); // and an edit after it
+  ASSERT_TRUE(matches(text, "one!\r\ntwo\r\n" + std::string(2 * kBlock + 5, 'b'), random));
+
+  text.undo();
+  ASSERT_TRUE(matches(text, taken, random));
+  const auto back = text.undo();
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->pos, 0u);
+  EXPECT_EQ(back->length, plain.size());
+  ASSERT_TRUE(matches(text, plain, random));
+  text.undo();
+  ASSERT_TRUE(matches(text, first, random));
+  EXPECT_FALSE(text.canundo());
+  text.redo();
+  text.redo();
+  ASSERT_TRUE(matches(text, taken, random));
+  EXPECT_TRUE(text.canredo());
+
+  // Not recorded: the history goes with the old text.
+  text.take(built("new"), false);
+  ASSERT_TRUE(matches(text, "new", random));
+  EXPECT_FALSE(text.canundo());
+  EXPECT_FALSE(text.canredo());
+  EXPECT_EQ(text.historybytes(), 0u);
+
+  // Inside an open group the taken text is a step of its own; the group's later edits another.
+  text.beginstep();
+  text.replace(0, 0, "1");
+  text.take(built("whole"));
+  text.replace(0, 0, "2");
+  text.endstep();
+  text.undo();
+  ASSERT_TRUE(matches(text, "whole", random));
+  text.undo();
+  ASSERT_TRUE(matches(text, "1new", random));
+}
+
 // The memory the system has to give, from /proc/meminfo; 0 when it does not say.
 std::uint64_t availablememory() {
   std::ifstream info("/proc/meminfo");

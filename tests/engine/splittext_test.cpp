@@ -4,6 +4,7 @@
 #include "engine/counting.h"
 #include "engine/findnext.h"
 #include "engine/join.h"
+#include "engine/memotext.h"
 #include "engine/replace.h"
 #include "gaptext.h"
 
@@ -16,6 +17,21 @@ namespace {
 
 using enginetest::Cut;
 using enginetest::everycut;
+
+std::string joined(const engine::BlockText& text) {
+  std::string out;
+  for (std::string_view block : text.blocks())
+    out += block;
+  return out;
+}
+
+std::string withcrlf(std::string_view text) {
+  std::string out;
+  engine::CrlfParts lines;
+  lines.add(text, out);
+  lines.finish(out);
+  return out;
+}
 
 TEST(SplitText, ReplaceAllGivesThePanelsNewTextOrNothingWithoutAnOccurrence) {
   const struct {
@@ -52,7 +68,29 @@ TEST(SplitText, ReplaceAllGivesThePanelsNewTextOrNothingWithoutAnOccurrence) {
       std::string out = "left over";
       engine::replaceseq(cut.text(), c.from, c.to, c.matchcase, out);
       EXPECT_EQ(out, c.result.value_or(c.text)) << cut.shown();
+      // Written straight into a panel model: the same text, with its line ends made CR LF.
+      const std::optional<engine::BlockText> model =
+          engine::replaceallmodel(cut.text(), c.from, c.to, c.matchcase);
+      ASSERT_EQ(model.has_value(), c.result.has_value()) << cut.shown();
+      if (model) {
+        EXPECT_EQ(joined(*model), withcrlf(*c.result)) << cut.shown();
+      }
     }
+  }
+}
+
+// Into a model, a text larger than the slices the replacement runs in, with matches across
+// every slice's edge, and a To that brings lone line ends: they come out CR LF.
+TEST(SplitText, ReplacementIntoAModelCrossesSlicesAndMakesLineEndsCrlf) {
+  std::string text;
+  while (text.size() < 1100 * 1024)
+    text += "ab|cd|";
+  const std::string pieces[] = {text.substr(0, 300001), text.substr(300001)};
+  const engine::SplitText split{pieces[0], pieces[1]};
+  for (const char* to : {"\n", "\r", "\r\n", ""}) {
+    const std::string expected = withcrlf(engine::replaceseq(text, "|", to, true));
+    EXPECT_EQ(joined(engine::replacedmodel(split, "|", to, true)), expected) << to;
+    EXPECT_EQ(joined(engine::replacedmodel(engine::SplitText(text), "|", to, true)), expected);
   }
 }
 

@@ -271,7 +271,8 @@ private:
   void starttag(const Tag& t) {
     const std::string& n = t.name;
     const bool heading = n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6';
-    const bool blockish = heading || isblock(n) || isone(n, {"ul", "ol", "li", "nav", "hr"});
+    const bool blockish =
+        heading || isblock(n) || isone(n, {"ul", "ol", "li", "nav", "hr", "table"});
     if (blockish && !incell_) endblock();
     if (blockish && incell_) linebreak();
     // An id marks the block its element begins, or else the one the element stands in.
@@ -304,9 +305,18 @@ private:
     } else if (n == "br") {
       linebreak();
     } else if (n == "table") {
-      if (table_) return; // a table inside a cell shows as the cell's lines
-      endblock();
+      if (table_) {
+        ++inner_; // a table inside a cell shows as the cell's lines
+        return;
+      }
       table_ = blockof(Kind::Table);
+    } else if (inner_ > 0 && isone(n, {"tr", "td", "th"})) {
+      if (n == "tr") {
+        linebreak();
+      } else if (!atlinestart()) {
+        pendingspace_ = true;
+        spacestyle_ = {};
+      }
     } else if (n == "tr") {
       if (!table_) return;
       endcell();
@@ -371,6 +381,8 @@ private:
     } else if (n == "nav") {
       endblock();
       if (navdepth_ > 0) --navdepth_;
+    } else if (inner_ > 0 && isone(n, {"tr", "td", "th", "table"})) {
+      if (n == "table") --inner_;
     } else if (n == "td" || n == "th" || n == "tr") {
       endcell();
     } else if (n == "table") {
@@ -399,6 +411,7 @@ private:
   int navdepth_ = 0;
   std::optional<Block> table_;
   bool incell_ = false;
+  int inner_ = 0; // tables open inside a cell
   std::vector<Inline> inlines_;
   std::vector<std::string> pendingids_;
   bool inhead_ = false;

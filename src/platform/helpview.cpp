@@ -348,9 +348,10 @@ private:
       summost += most[c];
     }
     std::vector<qreal> widths = most;
-    if (summost > width_) {
+    const qreal room = width_ - 1; // the right border
+    if (summost > room) {
       const qreal share =
-          summost > sumleast ? std::max<qreal>(0, width_ - sumleast) / (summost - sumleast) : 0;
+          summost > sumleast ? std::max<qreal>(0, room - sumleast) / (summost - sumleast) : 0;
       for (std::size_t c = 0; c < ncols; ++c)
         widths[c] = std::floor(least[c] + (most[c] - least[c]) * share);
     }

@@ -155,6 +155,9 @@ TEST_F(HelpTest, GoToWebsiteOpensTheBuildsAddressOrElseTheAboutSectionOfTheHelpP
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->isVisible());
     EXPECT_GT(own->view->verticalScrollBar()->value(), 0);
+    const QRect about = own->view->anchorrect("about");
+    EXPECT_GE(about.top(), 0);
+    EXPECT_LT(about.bottom(), own->view->viewport()->height());
     own->close();
   } else {
     ASSERT_EQ(catcher.urls.size(), 1);

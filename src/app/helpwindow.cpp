@@ -1,7 +1,7 @@
 #include "helpwindow.h"
 
-#include <QScrollBar>
-#include <QTextBrowser>
+#include "platform/helpview.h"
+
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -10,21 +10,16 @@ const char* const THelpWindow::kPage = "qrc:/help/index.html";
 THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("helpwindow"));
   setWindowTitle(QStringLiteral("Lexitally help"));
-  browser = new QTextBrowser(this);
-  // Links to other places go to the desktop; the page's own sections stay here.
-  browser->setOpenExternalLinks(true);
+  view = new platform::HelpView(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(browser);
+  layout->addWidget(view);
   resize(720, 560);
 }
 
 void THelpWindow::showsection(const QString& section) {
-  if (browser->source().isEmpty()) browser->setSource(QUrl(QString::fromLatin1(kPage)));
-  if (section.isEmpty())
-    browser->verticalScrollBar()->setValue(0);
-  else
-    browser->scrollToAnchor(section);
+  if (view->isempty()) view->load(QLatin1Char(':') + QUrl(QString::fromLatin1(kPage)).path());
+  if (section.isEmpty() || !view->scrolltoanchor(section)) view->scrolltotop();
   show();
   raise();
   activateWindow();

@@ -3,18 +3,21 @@
 // or page lies on disk or the desktop has nothing to show it with (issue 19).
 #include <QWidget>
 
-class QTextBrowser;
+namespace platform {
+class HelpView;
+}
 
 class THelpWindow : public QWidget {
   Q_OBJECT
 public:
   explicit THelpWindow(QWidget* owner);
 
-  // Shows the page, at the section of that id when one is given, and brings the window up.
+  // Shows the page, at the section of that id when one is given (else at its top), and brings
+  // the window up.
   void showsection(const QString& section);
 
   // The built-in page.
   static const char* const kPage;
 
-  QTextBrowser* browser;
+  platform::HelpView* view;
 };

@@ -4,6 +4,7 @@
 #include "app/helpfile.h"
 #include "app/helpwindow.h"
 #include "platform/application.h"
+#include "platform/helpview.h"
 #include "platform/memo.h"
 #include "urlcatcher.h"
 #include "window_util.h"
@@ -17,7 +18,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QUrl>
 #include <functional>
 #include <string>
@@ -116,7 +116,7 @@ TEST_F(HelpTest, HelpOpensTheHelpFileOfTheCurrentFolderOrElseTheProgramsPage) {
       EXPECT_TRUE(catcher.urls.isEmpty()) << c.what;
       ASSERT_NE(own, nullptr);
       EXPECT_TRUE(own->isVisible());
-      EXPECT_TRUE(own->browser->toPlainText().contains("Getting started"));
+      EXPECT_TRUE(own->view->text().contains("Getting started"));
       own->close();
       continue;
     }
@@ -140,7 +140,7 @@ TEST_F(HelpTest, APageThatTheDesktopCannotOpenShowsInTheOwnHelpWindow) {
   auto* own = w->findChild<THelpWindow*>();
   ASSERT_NE(own, nullptr);
   EXPECT_TRUE(own->isVisible());
-  EXPECT_TRUE(own->browser->toPlainText().contains("Getting started"));
+  EXPECT_TRUE(own->view->text().contains("Getting started"));
   own->close();
 }
 
@@ -154,7 +154,10 @@ TEST_F(HelpTest, GoToWebsiteOpensTheBuildsAddressOrElseTheAboutSectionOfTheHelpP
     auto* own = w->findChild<THelpWindow*>();
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->isVisible());
-    EXPECT_GT(own->browser->verticalScrollBar()->value(), 0);
+    EXPECT_GT(own->view->verticalScrollBar()->value(), 0);
+    const QRect about = own->view->anchorrect("about");
+    EXPECT_GE(about.top(), 0);
+    EXPECT_LT(about.bottom(), own->view->viewport()->height());
     own->close();
   } else {
     ASSERT_EQ(catcher.urls.size(), 1);

@@ -51,6 +51,10 @@ void openregular(QFile& file) {
   if (S_ISDIR(st.st_mode)) cannotopen(path, systemreason(EISDIR));
   if (!S_ISREG(st.st_mode)) cannotopen(path, QStringLiteral("Not a regular file"));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) cannotopen(path, file.errorString());
+  // Read start to end: the kernel then reads ahead twice as far, and a file not yet in the page
+  // cache comes from the disk in larger requests (1 GB fresh: 1.0-1.5 s down to 0.6-0.7 s of
+  // reading on these machines).
+  ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 } // namespace

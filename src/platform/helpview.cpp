@@ -555,36 +555,26 @@ void HelpView::paintEvent(QPaintEvent* event) {
 
 void HelpView::keyPressEvent(QKeyEvent* event) {
   runguarded([&] {
-    QScrollBar* bar = verticalScrollBar();
+    using A = QAbstractSlider::SliderAction;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    switch (event->key()) {
-    case Qt::Key_Up:
-      bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-      break;
-    case Qt::Key_Down:
-      bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-      break;
-    case Qt::Key_PageUp:
-      bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-      break;
-    case Qt::Key_PageDown:
-      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-      break;
-    case Qt::Key_Space:
-      bar->triggerAction(shift ? QAbstractSlider::SliderPageStepSub
-                               : QAbstractSlider::SliderPageStepAdd);
-      break;
-    case Qt::Key_Home:
-      bar->triggerAction(QAbstractSlider::SliderToMinimum);
-      break;
-    case Qt::Key_End:
-      bar->triggerAction(QAbstractSlider::SliderToMaximum);
-      break;
-    default:
-      event->ignore();
+    static constexpr struct {
+      int key;
+      A action;
+    } kKeys[] = {
+        {Qt::Key_Up, A::SliderSingleStepSub},   {Qt::Key_Down, A::SliderSingleStepAdd},
+        {Qt::Key_PageUp, A::SliderPageStepSub}, {Qt::Key_PageDown, A::SliderPageStepAdd},
+        {Qt::Key_Space, A::SliderPageStepAdd},  {Qt::Key_Home, A::SliderToMinimum},
+        {Qt::Key_End, A::SliderToMaximum},
+    };
+    for (const auto& k : kKeys) {
+      if (k.key != event->key()) continue;
+      // Shift+Space pages back, as in a browser.
+      const bool back = k.key == Qt::Key_Space && shift;
+      verticalScrollBar()->triggerAction(back ? A::SliderPageStepSub : k.action);
+      event->accept();
       return;
     }
-    event->accept();
+    event->ignore();
   });
 }
 

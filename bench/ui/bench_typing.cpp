@@ -259,7 +259,7 @@ void benchtext(TmainF& w, Probe& probe, const TypingText& t, std::size_t mb, int
     w.Memo1->setFocus();
     w.Memo1->setselstart(w.Memo1->length() / 2);
     QApplication::processEvents();
-    if (QApplication::focusWidget() != w.Memo1) {
+    if (!w.Memo1->hasFocus()) {
       std::printf("!!! panel 1 did not take the focus; skipping\n");
       ++mismatches;
       continue;

@@ -116,16 +116,15 @@ PanelFile decodefile(QFile& file, engine::FileEncoding encoding, engine::Encodin
   return {builder.finish(), decoder.format()};
 }
 
-// The encoding the first bytes promise: a UTF-16 mark decides at once (the UTF-8 mark is
-// taken by the UTF-8 decoder, which also takes plain UTF-8, the likeliest text).
+// The encoding the file's first part points to: a mark decides at once, and a file that is
+// Windows-1252 nearly always shows it early, so the one pass mostly decodes it right.
 engine::FileEncoding firstguess(QFile& file) {
-  char head[3] = {};
-  const qint64 got = file.read(head, sizeof head);
-  const std::string_view bytes(head, static_cast<std::size_t>(std::max<qint64>(got, 0)));
-  if (bytes.starts_with(engine::kUtf8Bom)) return engine::FileEncoding::utf8;
-  if (bytes.starts_with("\xFF\xFE")) return engine::FileEncoding::utf16le;
-  if (bytes.starts_with("\xFE\xFF")) return engine::FileEncoding::utf16be;
-  return engine::FileEncoding::utf8;
+  std::string head(engine::kPiece * 32, '\0');
+  const qint64 got = file.read(head.data(), static_cast<qint64>(head.size()));
+  engine::EncodingDecider decider;
+  decider.feed(std::string_view(head.data(), static_cast<std::size_t>(std::max<qint64>(got, 0))));
+  const engine::FileEncoding guess = decider.result();
+  return guess == engine::FileEncoding::utf8bom ? engine::FileEncoding::utf8 : guess;
 }
 
 bool sameencoding(engine::FileEncoding decided, engine::FileEncoding decoded) {
@@ -143,16 +142,16 @@ PanelFile readpanelmodel(const QString& path, const LoadProgress& progress,
   openregular(file);
   // Every byte of UTF-8 and Windows-1252 text is at least a byte of the panel's, so a larger
   // file is refused before it is read (a sparse file of many GB would take minutes). UTF-16
-  // can shrink by half and is left to the decoded size.
+  // can shrink by half and is left to the decoded size. (The guess is asked for nothing else
+  // when the encoding is given.)
   const engine::FileEncoding first = encoding ? *encoding : firstguess(file);
   const bool utf16 =
       first == engine::FileEncoding::utf16le || first == engine::FileEncoding::utf16be;
   if (!utf16 && file.size() > static_cast<qint64>(engine::memocapacity() + engine::kUtf8Bom.size()))
     throw std::runtime_error("Text exceeds memo capacity");
   if (encoding) return decodefile(file, *encoding, nullptr, progress);
-  // Most files are UTF-8 (or ASCII, which is the same), which decodes to itself: one pass
-  // decodes it while the decider tallies the whole file. Only a file the rule finds to be
-  // something else is read again.
+  // One pass decodes the file in the encoding its first part points to while the decider
+  // tallies the whole file. Only a file whose later bytes change the decision is read again.
   const engine::FileEncoding guess = first;
   engine::EncodingDecider decider;
   PanelFile decoded = decodefile(file, guess, &decider, progress);
@@ -342,9 +341,16 @@ namespace {
 // The text through an encoder into the writer; false when either stopped.
 bool encodeinto(const engine::SplitText& text, const engine::FileFormat& format,
                 const ByteWriter& write, bool& unheld) {
+  // The encoder hands out small runs; the file gets them gathered, in few large writes.
+  constexpr std::size_t kGather = std::size_t{1} << 20;
+  std::string gathered;
+  gathered.reserve(kGather + engine::kPiece);
   bool ok = true;
   engine::FileEncoder encoder(format, [&](std::string_view bytes) {
-    if (ok) ok = write(bytes);
+    gathered += bytes;
+    if (gathered.size() < kGather) return;
+    if (ok) ok = write(gathered);
+    gathered.clear();
   });
   for (const std::string_view piece : text.pieces()) {
     encoder.feed(piece);
@@ -356,6 +362,7 @@ bool encodeinto(const engine::SplitText& text, const engine::FileFormat& format,
   }
   encoder.finish();
   if (encoder.cannothold()) unheld = true;
+  if (ok && !unheld && !gathered.empty()) ok = write(gathered);
   return ok && !unheld;
 }
 

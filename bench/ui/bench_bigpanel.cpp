@@ -3,7 +3,8 @@
 // started again with --case), so that one case's memory and caches do not colour the next.
 //
 //   bench_bigpanel [--mb 100] [--keymb 50] [--gb 1] [--keys 200] [--qtline-mb 1]
-//                  [--only open,fresh,keys,commands] [--dir FOLDER]
+//                  [--only open,fresh,keys,commands,files] [--encoding utf8|cp1252]
+//                  [--dir FOLDER]
 //
 // open      a file of MB of 80-character lines, and one of a single MB line, opened through
 //           the window's own open path (a file dropped onto panel 1) to the panel's first
@@ -19,6 +20,10 @@
 // commands  Count, Convert, Find Next of a word that is not there (a scan of the whole
 //           text), Replace All and Save of the GB panel, each against the engine's or the
 //           disk's own time for the same work on the same bytes in one piece.
+// files     a GB file of lines in --encoding (UTF-8 with a third of its characters outside
+//           ASCII, or Windows-1252 with its accented letters as single bytes), opened warm
+//           through the window's open path and saved through a save history entry, each
+//           against the disk's own time to read or write the same bytes (issue 17).
 // Not a test: it prints figures. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "app/lexitallyU.h"
 #include "benchutil.h"
@@ -60,6 +65,7 @@ struct Args {
   int keys = 200;
   QString only = QStringLiteral("open,fresh,keys,commands");
   QString dir;
+  QString encoding = QStringLiteral("utf8");
   QString kase; // the case a child process runs
   QString shape;
 };
@@ -296,6 +302,75 @@ void casecommands(const Args& a) {
   std::printf("RESULT save %.1f ms (disk write %.1f ms, x%.2f)\n", save, disk, save / disk);
 }
 
+// Text in a file's encoding: the prose above with words outside ASCII. In UTF-8 about a third
+// of the characters are not ASCII (Greek, accented Latin, a few CJK); in Windows-1252 the
+// accented letters are single bytes, so the file is plainly not UTF-8.
+std::string makeencoded(std::size_t size, bool utf8) {
+  static constexpr std::string_view kUtf8Words[] = {"λόγος", "καλή", "ημέρα", "café", "naïve",
+                                                    "größe", "文字", "the",   "text", "año"};
+  static constexpr std::string_view kCp1252Words[] = {"caf\xE9",
+                                                      "na\xEFve",
+                                                      "gr\xF6\xDF"
+                                                      "e",
+                                                      "the",
+                                                      "text",
+                                                      "a\xF1o",
+                                                      "\x80uro",
+                                                      "d\xE9j\xE0"};
+  std::mt19937 rng(11);
+  std::string text;
+  text.reserve(size + 96);
+  std::size_t line = 0;
+  while (text.size() < size) {
+    const std::string_view word = utf8 ? kUtf8Words[rng() % std::size(kUtf8Words)]
+                                       : kCp1252Words[rng() % std::size(kCp1252Words)];
+    if (text.size() - line + word.size() > 78) {
+      text += "\r\n";
+      line = text.size();
+    } else if (!text.empty()) {
+      text += ' ';
+    }
+    text += word;
+  }
+  // Cut at a line break, so that no character is cut in two.
+  text.resize(text.rfind("\r\n", size) + 2);
+  return text;
+}
+
+void casefiles(const Args& a) {
+  QTemporaryDir tmp(a.dir.isEmpty() ? QDir::tempPath() + "/bigpanel-XXXXXX" : a.dir + "/bp-XXXXXX");
+  const bool utf8 = a.encoding != QLatin1String("cp1252");
+  QString path;
+  double disk = 0;
+  std::size_t size = 0;
+  {
+    const std::string text = makeencoded(a.gb * 1000 * 1000 * 1000, utf8);
+    size = text.size();
+    path = writefile(tmp.path(), "files.txt", text, false);
+    disk = timems([&] { writefile(tmp.path(), "disk.txt", text, false); });
+  }
+  const double read = timems([&] {
+    std::string bytes(size, '\0');
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+    for (std::size_t at = 0; fd >= 0 && at < size;) {
+      const ssize_t n = ::read(fd, bytes.data() + at, size - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  bench::TBenchWindow bw;
+  TmainF& w = bw.window();
+  settings.typecount = false;
+  const double open = openinwindow(w, path);
+  const double save = timems([&] { w.save1Hitemclicked(nullptr, tmp.filePath("saved.txt")); });
+  const char* name = utf8 ? "UTF-8" : "Windows-1252";
+  std::printf("RESULT files open %s %.0f MB %.1f ms (disk read %.1f ms, x%.2f)\n", name,
+              double(size) / 1e6, open, read, open / read);
+  std::printf("RESULT files save %s %.0f MB %.1f ms (disk write %.1f ms, x%.2f)\n", name,
+              double(size) / 1e6, save, disk, save / disk);
+}
+
 int runchild(const Args& a) {
   if (a.kase == QLatin1String("open"))
     caseopen(a);
@@ -307,6 +382,8 @@ int runchild(const Args& a) {
     casekeys(a);
   else if (a.kase == QLatin1String("commands"))
     casecommands(a);
+  else if (a.kase == QLatin1String("files"))
+    casefiles(a);
   else
     return 2;
   return 0;
@@ -354,6 +431,8 @@ int main(int argc, char** argv) {
         a.only = v;
       else if (k == QLatin1String("--dir"))
         a.dir = v;
+      else if (k == QLatin1String("--encoding"))
+        a.encoding = v;
     }
   }
   if (!a.kase.isEmpty()) return runchild(a);
@@ -379,6 +458,11 @@ int main(int argc, char** argv) {
   if (only.contains(QLatin1String("commands"))) {
     std::printf("== whole-text commands on %zu GB\n", a.gb);
     child(base, QStringLiteral("commands"));
+  }
+  if (only.contains(QLatin1String("files"))) {
+    std::printf("== open and save a %zu GB file in %s, warm\n", a.gb,
+                a.encoding.toLatin1().constData());
+    child(base, QStringLiteral("files"));
   }
   return 0;
 }

@@ -660,6 +660,8 @@ void TmainF::onfocuschanged(QWidget* old, QWidget* now) {
     Memo2Enter();
   else if (now == Memo3)
     Memo3Enter();
+  // The format field shows the current panel's file format.
+  updateformatfield();
 }
 
 void TmainF::Memo1Enter() {

@@ -1,13 +1,15 @@
 #pragma once
 // The main window: three text panels, the counter strip, the main menu and the status line.
+#include "engine/blocktext.h"
+#include "engine/fileformat.h"
 #include "engine/livecount.h"
 #include "platform/anchors.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -91,6 +93,12 @@ public:
   QMenu* Panel2Saveas1;
   QAction* SaveBrowse2;
   QAction* Exit2;
+  // File > Encoding, also opened by a click on the status bar's format field: the current
+  // panel's file format (issue 17).
+  QMenu* Encoding1 = nullptr;
+  QMenu* Reopenwith1 = nullptr;
+  QMenu* Savewith1 = nullptr;
+  QMenu* Lineends1 = nullptr;
   QMenu* Main1;
   QAction* CountMI;
   QAction* ConvertMI;
@@ -305,13 +313,21 @@ private:
   QFileDialog* savedialog();
   void startinworkfolder(QFileDialog* dialog);
   void openfile(QString name);
+  engine::BlockText readwithprogress(const QString& name,
+                                     std::optional<engine::FileEncoding> encoding,
+                                     engine::FileFormat& format);
   void loadmemo1(const QString& name);
   void savebrowse(int panel, platform::TMemo* memo, TMYcustomhistory* history);
-  void savememo(const platform::TMemo* memo, const QString& name, TMYcustomhistory* history);
-  bool confirmcut(const QString& name);
-  // Files that panel 1 took only up to a NUL byte, by their real path, with that byte's offset:
-  // saving onto one of them asks first (issue 19).
-  QHash<QString, qulonglong> cutfiles_;
+  // True when the file was written.
+  bool savememo(platform::TMemo* memo, const QString& name, TMYcustomhistory* history);
+
+  // Encodings (issue 17)
+  void buildencoding();
+  void updateformatfield();
+  void updateencodingmenu();
+  void reopenwith(engine::FileEncoding encoding);
+  void savewith(engine::FileEncoding encoding);
+  void setlineends(engine::LineEnd lineend);
 
   // Editing
   platform::TMemo* focusedmemo() const;

@@ -46,6 +46,7 @@ void TmainF::buildfiles() {
   // A file dropped onto panel 1 from a file manager opens as File > Open would.
   connect(Memo1, &platform::TMemo::filedropped, this,
           platform::guarded(this, &TmainF::Memo1DragDrop));
+  buildencoding();
 }
 
 // Creation step 1: the recent-file histories of "&Open...", "Panel &1 Save as..." and
@@ -91,37 +92,35 @@ void TmainF::startinworkfolder(QFileDialog* dialog) {
     dialog->setDirectory(QString::fromStdString(settings.workfolder));
 }
 
-// Panel 1 gets the file's text, or, when the file cannot be read or is too big for the panel,
-// the error ends the command with panel 1 as it was. A text that ends at a NUL byte is said so
-// and remembered, so that no later save destroys the rest of the file unasked (issue 19).
+// The file decoded into a model, with the busy notice and its progress on the status line.
+engine::BlockText TmainF::readwithprogress(const QString& name,
+                                           std::optional<engine::FileEncoding> encoding,
+                                           engine::FileFormat& format) {
+  const QString before = stb1->status();
+  platform::BusyWork busy(QStringLiteral("Opening file"),
+                          [this](const QString& progress) { stb1->setstatus(progress); });
+  platform::PanelFile file = platform::readpanelmodel(
+      name, [&busy](std::uint64_t read, std::uint64_t size) { busy.progress(read, size); },
+      encoding);
+  if (busy.shown()) stb1->setstatus(before);
+  format = file.format;
+  return std::move(file.text);
+}
+
+// Panel 1 gets the whole file's text in the encoding the engine's rule decides, and remembers
+// the file's format for saving; when the file cannot be read or is too big for the panel, the
+// error ends the command with panel 1 as it was.
 void TmainF::loadmemo1(const QString& name) {
-  std::size_t cutat = std::string::npos;
-  engine::BlockText text;
-  {
-    const QString before = stb1->status();
-    platform::BusyWork busy(QStringLiteral("Opening file"),
-                            [this](const QString& progress) { stb1->setstatus(progress); });
-    text = platform::readpanelmodel(name, &cutat, [&busy](std::uint64_t read, std::uint64_t size) {
-      busy.progress(read, size);
-    });
-    if (busy.shown()) stb1->setstatus(before);
-  }
+  engine::FileFormat format;
+  engine::BlockText text = readwithprogress(name, std::nullopt, format);
   // Opening can be undone, which keeps the old text and a copy of the new one in the panel's
   // history. For the texts panels always took that is cheap; a file that fills a good part of
   // the memory is not doubled for it.
   const bool record = text.size() <= engine::kMemoCapacity;
   Memo1->setmodel(std::move(text),
                   record ? platform::TMemo::Undo::record : platform::TMemo::Undo::forget);
-  const QString real = QFileInfo(name).canonicalFilePath();
-  if (cutat == std::string::npos) {
-    cutfiles_.remove(real);
-    return;
-  }
-  cutfiles_.insert(real, cutat);
-  warningmsg(QStringLiteral("File ") + name +
-             QStringLiteral(" holds a NUL character after its first %1 bytes: panel 1 shows only "
-                            "the text before it. Saving onto this file would lose the rest.")
-                 .arg(cutat));
+  Memo1->setformat(format);
+  Memo1->setsourcefile(name);
 }
 
 // Loads panel 1 and puts the name on top of all three histories. The name is a copy: it may
@@ -133,32 +132,35 @@ void TmainF::openfile(QString name) {
   save2H->additem(name);
 }
 
-// Saving onto a file that was opened only up to a NUL byte asks first; true to go ahead.
-bool TmainF::confirmcut(const QString& name) {
-  const auto cut = cutfiles_.constFind(QFileInfo(name).canonicalFilePath());
-  if (cut == cutfiles_.cend()) return true;
-  if (askyesno(QStringLiteral("File ") + name +
-               QStringLiteral(" was opened only up to a NUL character after its first %1 bytes: "
-                              "saving replaces all of it with the panel's text. Really save?")
-                   .arg(*cut)))
-    return true;
-  stb1->setstatus(QStringLiteral("Cancelled saving"));
-  return false;
-}
-
-// Writes the panel to the file and puts the name on top of the open history and of the
-// panel's save history, also when the write failed; a file that was cut at a NUL byte asks
-// first.
-void TmainF::savememo(const platform::TMemo* memo, const QString& name, TMYcustomhistory* history) {
-  if (!confirmcut(name)) return;
-  const engine::SplitText text = memo->pieces();
+// Writes the panel to the file in the panel's format and puts the name on top of the open
+// history and of the panel's save history, also when the write failed. A character the
+// format's encoding cannot hold is never written as something else: the user chooses UTF-8
+// instead, or nothing is written.
+bool TmainF::savememo(platform::TMemo* memo, const QString& name, TMYcustomhistory* history) {
+  engine::FileFormat format = memo->format();
   QString reason;
-  if (platform::writebytes(name, text.pieces(), &reason))
-    cutfiles_.remove(QFileInfo(name).canonicalFilePath());
-  else
+  platform::SaveResult result = platform::writepanel(name, memo->pieces(), format, &reason);
+  if (result == platform::SaveResult::unheld) {
+    if (askquestion(QStringLiteral("The text holds characters that ") +
+                    QString::fromUtf8(engine::encodinglabel(format.encoding)) +
+                    QStringLiteral(" cannot hold. Save it as UTF-8 instead?"))) {
+      format.encoding = engine::FileEncoding::utf8;
+      result = platform::writepanel(name, memo->pieces(), format, &reason);
+    } else {
+      stb1->setstatus(QStringLiteral("Cancelled saving"));
+      return false;
+    }
+  }
+  const bool saved = result == platform::SaveResult::saved;
+  if (saved) {
+    memo->setformat(format);
+    memo->setsourcefile(name);
+  } else {
     failuremsg(QStringLiteral("Unable to save file: ") + name + QStringLiteral("!"), reason);
+  }
   openH->additem(name);
   history->additem(name);
+  return saved;
 }
 
 void TmainF::OpenBrowseClick() {
@@ -219,8 +221,7 @@ void TmainF::SaveBrowse2Click() {
   savebrowse(2, Memo2, save2H);
 }
 
-// An entry of a save history: the panel replaces that file at once, without a question, unless
-// the file was opened cut at a NUL byte.
+// An entry of a save history: the panel replaces that file at once, without a question.
 void TmainF::save1Hitemclicked(QObject*, const QString& name) {
   savememo(Memo1, name, save1H);
 }

@@ -59,6 +59,7 @@ TMemo::TMemo(QWidget* parent) : QWidget(parent), view_(new PanelView(this)) {
   setFocusProxy(view_);
   view_->setfiledrops(
       [this] { return isSignalConnected(QMetaMethod::fromSignal(&TMemo::filedropped)); });
+  connect(view_, &PanelView::changed, this, &TMemo::keepoddtail);
   connect(view_, &PanelView::changed, this, &TMemo::changed);
   connect(view_, &PanelView::clicked, this, &TMemo::clicked);
   connect(view_, &PanelView::mousereleased, this, &TMemo::mousereleased);
@@ -162,7 +163,32 @@ void TMemo::setmodel(engine::BlockText text, Undo undo) {
   view_->setmodel(std::move(text), undo == Undo::record);
 }
 
+void TMemo::setformat(const engine::FileFormat& format) {
+  if (format == format_) return;
+  format_ = format;
+  emit formatchanged();
+}
+
+// A UTF-16 file of odd length ends in a byte that is no character; the panel's last byte is
+// that byte only until the end of the text is edited.
+void TMemo::keepoddtail() {
+  if (!format_.oddtail) return;
+  const engine::TextEdit& edit = view_->model().lastedit();
+  const std::size_t size = view_->model().size();
+  if (edit.serial == view_->model().serial() && edit.pos + edit.added < size) return;
+  engine::FileFormat kept = format_;
+  kept.oddtail = false;
+  setformat(kept);
+}
+
 void TMemo::swapmodel(TMemo& other) {
+  // Each text goes with its format and file, also when the texts are the same.
+  std::swap(source_, other.source_);
+  if (format_ != other.format_) {
+    std::swap(format_, other.format_);
+    emit formatchanged();
+    emit other.formatchanged();
+  }
   // Like setting each panel to the other's text: identical texts change nothing, and neither
   // panel can undo the exchange (the texts are not lost: another exchange brings them back).
   if (sametext(view_->model(), other.view_->model())) return;

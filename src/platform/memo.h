@@ -4,6 +4,7 @@
 // and edited by the panel's own view (panelview.h), so that a panel holds what memory allows
 // and no key costs more than the edit and the rows on screen.
 #include "engine/blocktext.h"
+#include "engine/fileformat.h"
 #include "engine/textmodel.h"
 
 #include <QPoint>
@@ -66,6 +67,16 @@ public:
   // size; both panels raise changed().
   void swapmodel(TMemo& other);
 
+  // The format the panel's text goes to a file in: the format of the file it was read from, or
+  // UTF-8 with CR LF for a text that came from no file. An exchange moves it with the text;
+  // setting or editing the text keeps it, except that an edit at the end forgets a UTF-16
+  // file's odd last byte (the byte is no longer the file's).
+  engine::FileFormat format() const { return format_; }
+  void setformat(const engine::FileFormat& format);
+  // The file the text was read from (empty for none): it moves with the text, like the format.
+  QString sourcefile() const { return source_; }
+  void setsourcefile(const QString& path) { source_ = path; }
+
   // Selection in offsets of text(): a line break counts two.
   std::int64_t selstart() const;
   std::int64_t sellength() const;
@@ -96,6 +107,7 @@ public:
 
 signals:
   void changed();       // the text changed, by the user or the program
+  void formatchanged(); // format() changed
   void mousereleased(); // a mouse button was released over the panel
   void clicked();       // a click (press and release inside the panel); before mousereleased
   void keyreleased();   // a key was released in the panel
@@ -109,7 +121,11 @@ protected:
 private:
   friend struct MemoProbe; // what tests and benchmarks look at (memoprobe.h)
 
+  void keepoddtail();
+
   int tag_ = 0;
+  engine::FileFormat format_;
+  QString source_;
   PanelView* view_; // a child widget, owned by the panel as its parent
   // The text in one piece for text(), made only when it is asked for.
   struct Whole {

@@ -83,56 +83,86 @@ std::string readbytes(const QString& path, std::size_t limit) {
   return bytes;
 }
 
-std::string readpanelfile(const QString& path, std::size_t* cutat) {
-  // One byte beyond the capacity tells a text that is too long; the rest is not read.
-  std::string bytes = readbytes(path, engine::memocapacity() + 1);
-  const std::size_t kept = engine::filetext(bytes).size();
-  if (cutat) *cutat = kept < bytes.size() ? kept : std::string::npos;
-  bytes.resize(kept);
-  if (!engine::fitsmemo(bytes)) throw std::runtime_error("Text exceeds memo capacity");
-  return bytes;
-}
+namespace {
 
-engine::BlockText readpanelmodel(const QString& path, std::size_t* cutat,
-                                 const LoadProgress& progress) {
-  QFile file(path);
-  openregular(file);
+// One pass over the file into a model, decoded as `encoding`; each part also goes to the
+// decider when one is given.
+PanelFile decodefile(QFile& file, engine::FileEncoding encoding, engine::EncodingDecider* decider,
+                     const LoadProgress& progress) {
+  const QString path = file.fileName();
+  if (!file.seek(0)) cannotopen(path, file.errorString());
   const std::size_t capacity = engine::memocapacity();
   const auto size = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
-  if (cutat) *cutat = std::string::npos;
-  // A file larger than the capacity may still fit: its text ends at its first NUL byte. So the
-  // refusal comes as soon as the text read passes the capacity, not from the file's size.
   engine::BlockText::Builder builder;
-  engine::CrlfParts crlf;
-  // A part of the size the machine's caches favour: the bytes just read are still in the
-  // cache as they are converted.
-  std::string part(engine::kPiece * 32, '\0');
-  std::string converted;
-  std::uint64_t read = 0;
   std::uint64_t kept = 0;
+  // The refusal comes from the decoded size as it grows, not from the file's size: Windows-1252
+  // and UTF-16 text changes size as it becomes UTF-8, and CR or LF line ends grow to CR LF.
+  engine::FileDecoder decoder(encoding, [&](std::string_view text) {
+    kept += text.size();
+    if (kept > capacity) throw std::runtime_error("Text exceeds memo capacity");
+    builder.append(text);
+  });
+  // A part of the size the machine's caches favour: the bytes just read are still in the
+  // cache as they are decoded and tallied.
+  std::string part(engine::kPiece * 32, '\0');
+  std::uint64_t read = 0;
   for (;;) {
     const qint64 got = file.read(part.data(), static_cast<qint64>(part.size()));
     if (got < 0) cannotopen(path, file.errorString());
     if (got == 0) break;
-    std::string_view bytes(part.data(), static_cast<std::size_t>(got));
-    const std::string_view text = engine::filetext(bytes);
-    converted.clear();
-    crlf.add(text, converted);
-    kept += converted.size();
-    if (kept > capacity) throw std::runtime_error("Text exceeds memo capacity");
-    builder.append(converted);
+    const std::string_view bytes(part.data(), static_cast<std::size_t>(got));
+    if (decider) decider->feed(bytes);
+    decoder.feed(bytes);
     read += static_cast<std::uint64_t>(got);
     if (progress) progress(read, size);
-    if (text.size() < bytes.size()) {
-      if (cutat) *cutat = static_cast<std::size_t>(read - bytes.size() + text.size());
-      break;
-    }
   }
-  converted.clear();
-  crlf.finish(converted);
-  if (kept + converted.size() > capacity) throw std::runtime_error("Text exceeds memo capacity");
-  builder.append(converted);
-  return builder.finish();
+  decoder.finish();
+  return {builder.finish(), decoder.format()};
+}
+
+// The encoding the file's first part points to: a mark decides at once, and a file that is
+// Windows-1252 nearly always shows it early, so the one pass mostly decodes it right.
+engine::FileEncoding firstguess(QFile& file) {
+  std::string head(engine::kPiece * 32, '\0');
+  const qint64 got = file.read(head.data(), static_cast<qint64>(head.size()));
+  engine::EncodingDecider decider;
+  decider.feed(std::string_view(head.data(), static_cast<std::size_t>(std::max<qint64>(got, 0))));
+  const engine::FileEncoding guess = decider.result();
+  return guess == engine::FileEncoding::utf8bom ? engine::FileEncoding::utf8 : guess;
+}
+
+bool sameencoding(engine::FileEncoding decided, engine::FileEncoding decoded) {
+  using engine::FileEncoding;
+  if (decoded == FileEncoding::utf8)
+    return decided == FileEncoding::utf8 || decided == FileEncoding::utf8bom;
+  return decided == decoded;
+}
+
+} // namespace
+
+PanelFile readpanelmodel(const QString& path, const LoadProgress& progress,
+                         std::optional<engine::FileEncoding> encoding) {
+  QFile file(path);
+  openregular(file);
+  // Every byte of UTF-8 and Windows-1252 text is at least a byte of the panel's, so a larger
+  // file is refused before it is read (a sparse file of many GB would take minutes). UTF-16
+  // can shrink by half and is left to the decoded size. (The guess is asked for nothing else
+  // when the encoding is given.)
+  const engine::FileEncoding first = encoding ? *encoding : firstguess(file);
+  const bool utf16 =
+      first == engine::FileEncoding::utf16le || first == engine::FileEncoding::utf16be;
+  if (!utf16 && file.size() > static_cast<qint64>(engine::memocapacity() + engine::kUtf8Bom.size()))
+    throw std::runtime_error("Text exceeds memo capacity");
+  if (encoding) return decodefile(file, *encoding, nullptr, progress);
+  // One pass decodes the file in the encoding its first part points to while the decider
+  // tallies the whole file. Only a file whose later bytes change the decision is read again.
+  const engine::FileEncoding guess = first;
+  engine::EncodingDecider decider;
+  PanelFile decoded = decodefile(file, guess, &decider, progress);
+  const engine::FileEncoding decided = decider.result();
+  if (sameencoding(decided, guess)) return decoded;
+  decoded = {};
+  return decodefile(file, decided, nullptr, progress);
 }
 
 namespace {
@@ -141,7 +171,7 @@ namespace {
 // could be replaced. The open does not wait for a FIFO's reader (without one it fails); the
 // writes then do wait, as for any reader that is slow. A reader that goes away makes the write
 // fail instead of ending the program with SIGPIPE.
-bool writeinplace(const QString& path, Pieces pieces, QString& reason) {
+bool writeinplace(const QString& path, const ByteSource& source, QString& reason) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     reason = systemreason(errno);
@@ -153,18 +183,18 @@ bool writeinplace(const QString& path, Pieces pieces, QString& reason) {
   ::pthread_sigmask(SIG_BLOCK, &pipe, &before);
   bool ok = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
   bool broken = false;
-  for (std::string_view piece : pieces) {
-    while (ok && !piece.empty()) {
-      const ssize_t n = ::write(fd, piece.data(), piece.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EPIPE) broken = true;
-      if (n < 0) reason = systemreason(errno);
-      if (n <= 0)
-        ok = false;
-      else
+  if (ok)
+    ok = source([&](std::string_view piece) {
+      while (!piece.empty()) {
+        const ssize_t n = ::write(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EPIPE) broken = true;
+        if (n < 0) reason = systemreason(errno);
+        if (n <= 0) return false;
         piece.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+      }
+      return true;
+    });
   if (::close(fd) != 0 && ok) {
     reason = systemreason(errno);
     ok = false;
@@ -179,17 +209,21 @@ bool writeinplace(const QString& path, Pieces pieces, QString& reason) {
   return ok;
 }
 
-// Every piece written at the descriptor's offset; false with errno set.
-bool writeall(int fd, Pieces pieces) {
-  for (std::string_view piece : pieces) {
+// The source's bytes written at the descriptor's offset, counted into size; false with errno
+// set when a write failed (0 when the source stopped on its own).
+bool writeall(int fd, const ByteSource& source, off_t& size) {
+  size = 0;
+  errno = 0;
+  return source([&](std::string_view piece) {
     while (!piece.empty()) {
       const ssize_t n = ::write(fd, piece.data(), piece.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return false;
       piece.remove_prefix(static_cast<std::size_t>(n));
+      size += static_cast<off_t>(n);
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 // Rewrites a regular file in place, so that it keeps its owner, group, mode and hard links.
@@ -197,14 +231,14 @@ bool writeall(int fd, Pieces pieces) {
 // temporary folder where the file's folder refuses one), and the room for it is taken before
 // the file changes, so a full disk leaves the file as it was. Should the rewrite itself fail,
 // the copy stays and the reason names it.
-bool rewriteinplace(const QString& path, Pieces pieces, QString& reason) {
+bool rewriteinplace(const QString& path, const ByteSource& source, QString& reason) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     reason = systemreason(errno);
     return false;
   }
   auto fail = [&](int error) {
-    reason = systemreason(error);
+    if (error != 0) reason = systemreason(error);
     ::close(fd);
     return false;
   };
@@ -217,14 +251,15 @@ bool rewriteinplace(const QString& path, Pieces pieces, QString& reason) {
       return false;
     }
   }
-  if (!writeall(copy.handle(), pieces) || ::fsync(copy.handle()) != 0) return fail(errno);
   off_t size = 0;
-  for (std::string_view piece : pieces)
-    size += static_cast<off_t>(piece.size());
+  if (!writeall(copy.handle(), source, size)) return fail(errno);
+  if (::fsync(copy.handle()) != 0) return fail(errno);
   if (const int error = size > 0 ? ::posix_fallocate(fd, 0, size) : 0;
       error != 0 && error != EOPNOTSUPP && error != EINVAL)
     return fail(error);
-  if (!writeall(fd, pieces) || ::ftruncate(fd, size) != 0 || ::fsync(fd) != 0) {
+  off_t again = 0;
+  if (!writeall(fd, source, again) || again != size || ::ftruncate(fd, size) != 0 ||
+      ::fsync(fd) != 0) {
     const int error = errno;
     copy.setAutoRemove(false);
     fail(error);
@@ -241,7 +276,7 @@ bool rewriteinplace(const QString& path, Pieces pieces, QString& reason) {
 
 } // namespace
 
-bool writebytes(const QString& path, std::span<const std::string_view> pieces, QString* reason) {
+bool writestream(const QString& path, const ByteSource& source, QString* reason) {
   QString unused;
   QString& why = reason ? *reason : unused;
   why.clear();
@@ -252,31 +287,34 @@ bool writebytes(const QString& path, std::span<const std::string_view> pieces, Q
   }
   // Anything but a regular file or a folder (a device such as /dev/full, a FIFO), also behind a
   // link: a new file renamed over it would take away the device node or the FIFO.
-  if (target.exists() && !target.isFile()) return writeinplace(path, pieces, why);
+  if (target.exists() && !target.isFile()) return writeinplace(path, source, why);
   struct ::stat old {};
   const bool existing =
       ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
   // A new file in its place would part the file from its other names.
-  if (existing && old.st_nlink > 1) return rewriteinplace(path, pieces, why);
+  if (existing && old.st_nlink > 1) return rewriteinplace(path, source, why);
   QSaveFile file(path);
   // Unbuffered: QSaveFile notes a failed write only where the write itself fails, not where its
   // buffer is flushed as the file is committed; buffered, a disk that fills up would have the
   // cut-off file take the old one's place and count as written.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     // The folder refuses the new file (or the file refuses writing, which the rewrite reports).
-    if (existing) return rewriteinplace(path, pieces, why);
+    if (existing) return rewriteinplace(path, source, why);
     why = file.errorString();
     return false;
   }
-  for (std::string_view piece : pieces) {
-    if (piece.empty()) continue;
-    if (file.write(piece.data(), static_cast<qint64>(piece.size())) !=
-        static_cast<qint64>(piece.size())) {
-      why = file.errorString();
-      file.cancelWriting();
-      file.commit();
-      return false;
-    }
+  const bool written = source([&](std::string_view piece) {
+    if (piece.empty()) return true;
+    if (file.write(piece.data(), static_cast<qint64>(piece.size())) ==
+        static_cast<qint64>(piece.size()))
+      return true;
+    why = file.errorString();
+    return false;
+  });
+  if (!written) {
+    file.cancelWriting();
+    file.commit();
+    return false;
   }
   // The new file takes the old one's owner and group (the owner first: a change of owner
   // clears the set-user-ID bits) and mode; where it cannot, the old file is rewritten.
@@ -284,11 +322,86 @@ bool writebytes(const QString& path, std::span<const std::string_view> pieces, Q
                    ::fchmod(file.handle(), old.st_mode & 07777) != 0)) {
     file.cancelWriting();
     file.commit();
-    return rewriteinplace(path, pieces, why);
+    return rewriteinplace(path, source, why);
   }
   if (file.commit()) return true;
   why = file.errorString();
   return false;
+}
+
+bool writebytes(const QString& path, std::span<const std::string_view> pieces, QString* reason) {
+  return writestream(
+      path,
+      [pieces](const ByteWriter& write) {
+        for (const std::string_view piece : pieces)
+          if (!write(piece)) return false;
+        return true;
+      },
+      reason);
+}
+
+namespace {
+
+// The text through an encoder into the writer; false when either stopped.
+bool encodeinto(const engine::SplitText& text, const engine::FileFormat& format,
+                const ByteWriter& write, bool& unheld) {
+  // The encoder hands out small runs; the file gets them gathered, in few large writes.
+  constexpr std::size_t kGather = std::size_t{1} << 20;
+  std::string gathered;
+  gathered.reserve(kGather + engine::kPiece);
+  bool ok = true;
+  engine::FileEncoder encoder(format, [&](std::string_view bytes) {
+    gathered += bytes;
+    if (gathered.size() < kGather) return;
+    if (ok) ok = write(gathered);
+    gathered.clear();
+  });
+  for (const std::string_view piece : text.pieces()) {
+    encoder.feed(piece);
+    if (!ok) return false;
+    if (encoder.cannothold()) {
+      unheld = true;
+      return false;
+    }
+  }
+  encoder.finish();
+  if (encoder.cannothold()) unheld = true;
+  if (ok && !unheld && !gathered.empty()) ok = write(gathered);
+  return ok && !unheld;
+}
+
+} // namespace
+
+SaveResult writepanel(const QString& path, const engine::SplitText& text,
+                      const engine::FileFormat& format, QString* reason) {
+  using engine::FileEncoding;
+  // A device or a FIFO takes bytes as they come, so a Windows-1252 text is tried whole before
+  // any goes out. A file is replaced only when complete, so there the write itself finds out.
+  const QFileInfo target(path);
+  if (format.encoding == FileEncoding::windows1252 && target.exists() && !target.isFile() &&
+      !target.isDir()) {
+    bool unheld = false;
+    encodeinto(
+        text, format, [](std::string_view) { return true; }, unheld);
+    if (unheld) return SaveResult::unheld;
+  }
+  // The panel's own form (UTF-8 with CR LF) needs no encoder: its blocks go out as they lie.
+  const bool itself =
+      format.lineend == engine::LineEnd::crlf &&
+      (format.encoding == FileEncoding::utf8 || format.encoding == FileEncoding::utf8bom);
+  bool unheld = false;
+  const bool written = writestream(
+      path,
+      [&](const ByteWriter& write) {
+        if (!itself) return encodeinto(text, format, write, unheld);
+        if (format.encoding == FileEncoding::utf8bom && !write(engine::kUtf8Bom)) return false;
+        for (const std::string_view piece : text.pieces())
+          if (!write(piece)) return false;
+        return true;
+      },
+      reason);
+  if (unheld) return SaveResult::unheld;
+  return written ? SaveResult::saved : SaveResult::failed;
 }
 
 } // namespace platform

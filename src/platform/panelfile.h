@@ -2,6 +2,8 @@
 // Files read and written whole, as bytes: the text files of the panels and the program's
 // history files.
 #include "engine/blocktext.h"
+#include "engine/fileformat.h"
+#include "engine/splittext.h"
 
 #include <QString>
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -37,19 +40,23 @@ bool fileexists(const QString& path);
 std::string readbytes(const QString& path,
                       std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-// The text a panel takes from a file: its bytes before the first NUL, line ends as they are
-// (the panel makes them CR LF). Raises "Cannot open file " with the path, or "Text exceeds
-// memo capacity" for a text the panel cannot hold; either way nothing is lost. cutat, when
-// given, gets the offset of that NUL byte, or npos when the text is the whole file.
-std::string readpanelfile(const QString& path, std::size_t* cutat = nullptr);
+// A file as a panel holds it: its text in UTF-8 with CR LF at each line break, and the format
+// that writes that text back as the file's bytes.
+struct PanelFile {
+  engine::BlockText text;
+  engine::FileFormat format;
+};
 
-// The same text read straight into a panel model, in parts, its line ends made CR LF on the
-// way: the file is never held whole beside the model. progress, when given, is called after
-// every part with the bytes read so far and the file's size (0 when not known). Raises as
-// readpanelfile does; a failed load leaves nothing behind.
+// The whole file read straight into a panel model, in parts, decoded on the way: the file is
+// never held whole beside the model, and nothing is cut (NUL bytes and odd bytes are text).
+// Without an encoding the engine's rule decides it; a file that turns out to be Windows-1252 is
+// read a second time. progress, when given, is called after every part with the bytes read so
+// far in this pass and the file's size (0 when not known). Raises "Cannot open file " with the
+// path (a FileError), or "Text exceeds memo capacity" when the decoded text is larger than a
+// panel holds; a failed load leaves nothing behind.
 using LoadProgress = std::function<void(std::uint64_t read, std::uint64_t size)>;
-engine::BlockText readpanelmodel(const QString& path, std::size_t* cutat = nullptr,
-                                 const LoadProgress& progress = {});
+PanelFile readpanelmodel(const QString& path, const LoadProgress& progress = {},
+                         std::optional<engine::FileEncoding> encoding = {});
 
 // Replaces the file's content by the pieces, one after the other. The bytes go to a new file
 // that takes the old one's place only once it is complete, so a failure leaves the old file
@@ -66,5 +73,26 @@ inline bool writebytes(const QString& path, std::initializer_list<std::string_vi
                        QString* reason = nullptr) {
   return writebytes(path, std::span<const std::string_view>(pieces.begin(), pieces.size()), reason);
 }
+
+// Where a streamed file's bytes go, in order: false when the write failed (the reason is the
+// writer's), after which the source should stop.
+using ByteWriter = std::function<bool(std::string_view)>;
+// Makes a file's bytes through the writer; false when it stopped, because the writer failed or
+// because it could not make them all. It may be asked twice (a rewrite in place makes a copy
+// first) and must give the same bytes each time.
+using ByteSource = std::function<bool(const ByteWriter&)>;
+
+// As writebytes, the bytes made while they are written. A source that stops leaves the file
+// as it was (a device or a FIFO, written in place, may have taken part of them).
+bool writestream(const QString& path, const ByteSource& source, QString* reason = nullptr);
+
+enum class SaveResult {
+  saved,
+  failed, // the file could not be written: reason says why, the file is as it was
+  unheld, // the format's encoding cannot hold a character of the text: nothing was written
+};
+// A panel's text written in a format (engine::FileEncoder), streamed from its pieces.
+SaveResult writepanel(const QString& path, const engine::SplitText& text,
+                      const engine::FileFormat& format, QString* reason = nullptr);
 
 } // namespace platform

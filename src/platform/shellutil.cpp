@@ -90,6 +90,11 @@ bool askyesno(const QString& text) {
                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool askquestion(const QString& text) {
+  return showbox(QMessageBox::Question, QStringLiteral("Lexitally"), text,
+                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool isdown(std::int16_t keystate) {
   return keystate < 0;
 }

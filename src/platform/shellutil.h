@@ -25,6 +25,8 @@ void failuremsg(const QString& text, const QString& reason);
 void warningmsg(const QString& text); // caption "Warning", warning icon, OK
 void infomsg(const QString& text);    // caption "Information", information icon, OK
 bool askyesno(const QString& text);   // warning box with Yes and No; true only for Yes
+// Caption "Lexitally", question icon, Yes and No; true only for Yes.
+bool askquestion(const QString& text);
 
 // True when bit 15 of the key state is set.
 bool isdown(std::int16_t keystate);

@@ -443,3 +443,40 @@ TEST_F(MemoTest, ModelFollowsEveryEdit) {
 }
 
 } // namespace
+
+namespace {
+
+// A panel's file format (issue 17): set and told, moved by an exchange (also between equal
+// texts), kept by new text and edits, and a UTF-16 file's odd last byte forgotten only once the
+// end of the text is edited.
+TEST(MemoFormat, TheFormatMovesWithItsTextAndTheOddTailEndsWithAnEditAtTheEnd) {
+  TMemo one, two;
+  QSignalSpy told(&one, &TMemo::formatchanged);
+  EXPECT_EQ(one.format(), engine::FileFormat{});
+  const engine::FileFormat latin{engine::FileEncoding::windows1252, engine::LineEnd::lf};
+  one.setformat(latin);
+  one.setformat(latin);
+  EXPECT_EQ(told.count(), 1);
+  one.setsourcefile("/texts/a.txt");
+  one.setText("same");
+  two.setText("same");
+  one.swapmodel(two);
+  EXPECT_EQ(one.format(), engine::FileFormat{});
+  EXPECT_EQ(two.format(), latin);
+  EXPECT_EQ(two.sourcefile(), "/texts/a.txt");
+  EXPECT_TRUE(one.sourcefile().isEmpty());
+  two.setText("another text");
+  EXPECT_EQ(two.format(), latin);
+
+  const engine::FileFormat odd{engine::FileEncoding::utf16le, engine::LineEnd::crlf, true};
+  one.setText("text!");
+  one.setformat(odd);
+  one.setselstart(0);
+  one.replaceselection(">");
+  EXPECT_TRUE(one.format().oddtail);
+  one.setselstart(one.length());
+  one.replaceselection("?");
+  EXPECT_FALSE(one.format().oddtail);
+}
+
+} // namespace

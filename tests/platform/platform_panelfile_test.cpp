@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace std::string_literals;
 using filestest::readfile;
 using filestest::writefile;
 
@@ -49,8 +50,8 @@ TEST(PanelFile, AFileThatCannotBeReadSaysWhich) {
 }
 
 // A file read straight into a panel model (issue 16): several parts long, line ends of every
-// kind (some cut between parts) made CR LF, the text ending at a NUL, progress after every
-// part, and a text beyond the capacity refused.
+// kind (some cut between parts) made CR LF, a NUL and what follows it kept (issue 17),
+// progress after every part, and a text beyond the capacity refused.
 TEST(PanelFile, AFileIsReadIntoAPanelModelInParts) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -64,31 +65,121 @@ TEST(PanelFile, AFileIsReadIntoAPanelModelInParts) {
   }
   const QString path = dir.filePath("parts.txt");
   ASSERT_TRUE(writefile(path, bytes + '\0' + "after the NUL"));
-  std::size_t cutat = 0;
+  expected += '\0' + "after the NUL"s;
   std::vector<std::uint64_t> progress;
-  engine::BlockText model =
-      platform::readpanelmodel(path, &cutat, [&](std::uint64_t read, std::uint64_t size) {
+  const platform::PanelFile file =
+      platform::readpanelmodel(path, [&](std::uint64_t read, std::uint64_t size) {
         EXPECT_EQ(size, bytes.size() + 14);
         progress.push_back(read);
       });
+  const engine::BlockText& model = file.text;
   std::string text;
   model.copy(0, model.size(), text);
   EXPECT_EQ(text, expected);
-  EXPECT_EQ(cutat, bytes.size());
   EXPECT_GT(progress.size(), 2u);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_EQ(model.linecount(),
             static_cast<std::uint64_t>(std::count(expected.begin(), expected.end(), '\n')) + 1);
 
   ASSERT_TRUE(writefile(path, "a\nb"));
-  EXPECT_EQ(platform::readpanelmodel(path, &cutat).size(), 4u);
-  EXPECT_EQ(cutat, std::string::npos);
+  EXPECT_EQ(platform::readpanelmodel(path).text.size(), 4u);
 
   // Line ends that grow past the capacity.
   engine::setmemocapacity(8);
   ASSERT_TRUE(writefile(path, "\n\n\n\n\n"));
   EXPECT_THROW(platform::readpanelmodel(path), std::runtime_error);
   engine::setmemocapacity(0);
+}
+
+// Each file read in the encoding the rule gives (one pass for UTF-8 and marked files, two for
+// Windows-1252) and written back in its format: the same bytes, also through the rewrite in
+// place of a file with a second name, which asks the writer for the bytes twice; and a file big
+// enough for many parts, with a character cut between them.
+TEST(PanelFile, AFileReadAndWrittenInItsFormatKeepsItsBytes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  using engine::FileEncoding;
+  using engine::LineEnd;
+  std::string big;
+  while (big.size() < (3u << 20))
+    big += "d\xC3\xA9j\xC3\xA0 vu \xE6\x96\x87\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text; // the panel's text
+    engine::FileFormat format;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8", "caf\xC3\xA9\r\n", "caf\xC3\xA9\r\n", {}},
+      {"UTF-8 with a mark, LF",
+       "\xEF\xBB\xBF"
+       "a\nb",
+       "a\r\nb",
+       {FileEncoding::utf8bom, LineEnd::lf}},
+      {"Windows-1252, CR",
+       "caf\xE9\rna\xEFve\r",
+       "caf\xC3\xA9\r\nna\xC3\xAFve\r\n",
+       {FileEncoding::windows1252, LineEnd::cr}},
+      {"UTF-16 LE", "\xFF\xFEh\0\xE9\0\r\0\n\0"s, "h\xC3\xA9\r\n", {FileEncoding::utf16le}},
+      {"UTF-16 BE, odd length",
+       "\xFE\xFF\0h\0\n!"s,
+       "h\r\n!",
+       {FileEncoding::utf16be, LineEnd::lf, true}},
+      {"NUL and a damaged byte in UTF-8",
+       "a\0b\xC3\xA9 \xE9\xC3\xA9\n"s,
+       "a\0b\xC3\xA9 \xE9\xC3\xA9\r\n"s,
+       {FileEncoding::utf8, LineEnd::lf}},
+      {"many parts", big, {}, {FileEncoding::utf8, LineEnd::lf}},
+  };
+  const QString path = dir.filePath("f.txt");
+  const QString link = dir.filePath("link.txt");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writefile(path, c.bytes));
+    platform::PanelFile file = platform::readpanelmodel(path);
+    EXPECT_EQ(file.format, c.format) << c.what;
+    std::string text;
+    file.text.copy(0, file.text.size(), text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(text, c.text) << c.what;
+    }
+    const engine::SplitText pieces{text, {}};
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(platform::writepanel(path, pieces, file.format), platform::SaveResult::saved);
+    EXPECT_EQ(readfile(path), c.bytes) << c.what;
+    QFile::remove(link);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(writefile(path, "old"));
+    EXPECT_EQ(platform::writepanel(path, pieces, file.format), platform::SaveResult::saved);
+    EXPECT_EQ(readfile(link), c.bytes) << c.what;
+  }
+  // The encoding given by the user, whatever the rule would say.
+  ASSERT_TRUE(writefile(path, "caf\xC3\xA9"));
+  const platform::PanelFile latin = platform::readpanelmodel(path, {}, FileEncoding::windows1252);
+  EXPECT_EQ(latin.format.encoding, FileEncoding::windows1252);
+  EXPECT_EQ(latin.text.size(), 7u); // "caf" and two characters of two bytes each
+}
+
+// A character Windows-1252 cannot hold: nothing is written, the old file stays, whichever way
+// the file would have been written; UTF-8 holds it.
+TEST(PanelFile, ACharacterTheEncodingCannotHoldWritesNothing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string text = "caf\xC3\xA9 \xE6\x96\x87\r\n";
+  const engine::SplitText pieces{text, {}};
+  const engine::FileFormat latin{engine::FileEncoding::windows1252, engine::LineEnd::lf};
+  const QString path = dir.filePath("f.txt");
+  const QString link = dir.filePath("link.txt");
+  ASSERT_TRUE(writefile(path, "old"));
+  EXPECT_EQ(platform::writepanel(path, pieces, latin), platform::SaveResult::unheld);
+  EXPECT_EQ(readfile(path), "old");
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+  EXPECT_EQ(platform::writepanel(path, pieces, latin), platform::SaveResult::unheld);
+  EXPECT_EQ(readfile(link), "old");
+  EXPECT_EQ(platform::writepanel("/dev/null", pieces, latin), platform::SaveResult::unheld);
+  EXPECT_TRUE(QDir(dir.path()).entryList({".lexitally-*"}, QDir::Hidden | QDir::Files).isEmpty());
+  EXPECT_EQ(platform::writepanel(path, pieces, {engine::FileEncoding::utf8, engine::LineEnd::lf}),
+            platform::SaveResult::saved);
+  EXPECT_EQ(readfile(link), "caf\xC3\xA9 \xE6\x96\x87\n");
 }
 
 TEST(PanelFile, WritingReplacesTheFileWholeAndKeepsItsPermissions) {

@@ -314,17 +314,19 @@ TEST(Failures, AFileMadeUnreadableOrReadOnly) {
   EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
 }
 
-TEST_F(FailuresTest, AHugeSparseFileIsReadOnlyUpToThePanelsCapacity) {
-  // 64 GB that take no room: a line, then a hole, which reads as NUL bytes and so ends the text.
+TEST_F(FailuresTest, AHugeSparseFileIsRefusedAtOnceForThePanelsCapacity) {
+  // 64 GB that take no room: a line, then a hole, which reads as NUL bytes. A file keeps its
+  // NULs (issue 17), so this one is larger than a panel holds, which its size tells before a
+  // byte is read.
   const QString file = path("sparse.txt");
   ASSERT_TRUE(writefile(file, "head line\r\n"));
   ASSERT_TRUE(QFile(file).resize(qint64{64} << 30));
+  w->Memo1->setText("kept");
   ModalScript answers({filestest::choose(file), filestest::ok});
   shortcut(Qt::Key_O);
-  // The dialog, then the notice that the text ends at a NUL byte (issue 19).
-  EXPECT_EQ(answers.seen().size(), 2u);
-  EXPECT_EQ(w->Memo1->text(), "head line\r\n");
-  EXPECT_EQ(w->openH->entries(), QStringList{file});
+  ASSERT_EQ(answers.seen().size(), 2u);
+  EXPECT_EQ(answers.seen()[1].text, "Text exceeds memo capacity.");
+  EXPECT_EQ(w->Memo1->text(), "kept");
 }
 
 TEST_F(FailuresTest, AHistoryFileOfAHundredThousandLines) {

@@ -3,6 +3,7 @@
 // folder, restarts and files dropped onto panel 1.
 #include "app/MYcustomhistory.h"
 #include "app/MyStatusBar.h"
+#include "engine/encoding.h"
 #include "engine/memotext.h"
 #include "files_window.h"
 #include "platform/memo.h"
@@ -69,31 +70,32 @@ TEST_F(FilesTest, CancellingTheOpenDialogChangesAndShowsNothing) {
   EXPECT_TRUE(w->openH->entries().isEmpty());
 }
 
-TEST_F(FilesTest, LineEndsBecomeCrLfAndANulEndsTheText) {
+TEST_F(FilesTest, LineEndsBecomeCrLfInsideAndANulIsKept) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a\nb\n", "a\r\nb\r\n"},
       {"a\nb", "a\r\nb"},
       {"a\rb\r", "a\r\nb\r\n"},
       {"a\r\n\rb\n\r", "a\r\n\r\nb\r\n\r\n"},
-      {"ab\0cd\r\n"s, "ab"},
-      {"\0x"s, ""},
+      {"ab\0cd\r\n"s, "ab\0cd\r\n"s},
+      {"\0x"s, "\0x"s},
       {"", ""},
       {"x\r\ny", "x\r\ny"}};
   for (const auto& [bytes, text] : cases) {
     w->Memo1->setText("before");
     ASSERT_TRUE(writefile(path("in.txt"), bytes));
-    // A text cut at a NUL byte is said so (see window_keepfiles_test.cpp).
-    ModalScript answers({filestest::choose(path("in.txt")), filestest::ok});
+    // The whole file opens, without a word (issue 17).
+    ModalScript answers({filestest::choose(path("in.txt"))});
     shortcut(Qt::Key_O);
+    EXPECT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(w->Memo1->text(), text) << testing::PrintToString(bytes);
   }
-  // A file with LF line ends saved back from panel 1 has CR LF and ends as it did.
+  // A file with LF line ends saved back from panel 1 keeps them.
   ASSERT_TRUE(writefile(path("lf.txt"), "one\ntwo\n"));
   ModalScript answers({filestest::choose(path("lf.txt")), filestest::choose(path("lf.txt")),
                        filestest::press(QMessageBox::Yes)});
   shortcut(Qt::Key_O);
   shortcut(Qt::Key_S);
-  EXPECT_EQ(readfile(path("lf.txt")), "one\r\ntwo\r\n");
+  EXPECT_EQ(readfile(path("lf.txt")), "one\ntwo\n");
 }
 
 TEST_F(FilesTest, EveryByteValueIsSavedAndOpenedUnchanged) {
@@ -110,10 +112,18 @@ TEST_F(FilesTest, EveryByteValueIsSavedAndOpenedUnchanged) {
     shortcut(Qt::Key_S);
   }
   EXPECT_EQ(readfile(file), text);
+  // The file is plainly not UTF-8, so it opens as Windows-1252 (issue 17): each byte one
+  // character, which saving gives back as the same byte.
   w->Memo1->setText("");
-  ModalScript answers({filestest::choose(file)});
-  shortcut(Qt::Key_O);
-  EXPECT_EQ(w->Memo1->text(), text);
+  {
+    ModalScript answers({filestest::choose(file)});
+    shortcut(Qt::Key_O);
+  }
+  EXPECT_EQ(w->Memo1->text(), engine::cp1252toutf8(text));
+  EXPECT_EQ(w->stb1->formattext(), "Windows-1252 \u00B7 CR LF");
+  ModalScript answers({filestest::choose(path("again.txt"))});
+  shortcut(Qt::Key_S);
+  EXPECT_EQ(readfile(path("again.txt")), text);
 }
 
 // Typing leaves a panel's text in two pieces around the place typed; the file gets both, in

@@ -1,5 +1,5 @@
-// Files kept whole and in place (issue 19): a text cut at a NUL byte is said so and its file is
-// never replaced unasked; a save keeps the file's owner, group, mode and hard links; file names
+// Files kept whole and in place (issue 19): a file with NUL bytes opens and saves whole
+// (issue 17); a save keeps the file's owner, group, mode and hard links; file names
 // that cannot be history entries; the system's reason in the error boxes; boxes that stay
 // small for a path of any length.
 #include "app/MYcustomhistory.h"
@@ -59,57 +59,26 @@ class KeepFilesChild : public KeepFilesTest {};
 
 } // namespace
 
-TEST_F(KeepFilesTest, ATextCutAtANulIsSaidAndSavingOntoItsFileAsksFirst) {
-  const std::string bytes = "MZ\r\nhead\0tail and more"s;
+// A file with NUL bytes opens whole and saves back whole, without a question (issue 17: the
+// text is no longer cut at its first NUL).
+TEST_F(KeepFilesTest, AFileWithNulBytesOpensWholeAndSavesBackUnchanged) {
+  const std::string bytes = "MZ\r\nhead\0tail and more\0\xFF\r\n"s;
   const QString file = path("binary.bin");
   ASSERT_TRUE(writefile(file, bytes));
   {
-    ModalScript answers({filestest::choose(file), filestest::ok});
+    ModalScript answers({filestest::choose(file)});
     shortcut(Qt::Key_O);
-    ASSERT_EQ(answers.seen().size(), 2u);
-    EXPECT_EQ(answers.seen()[1].caption, "Warning");
-    EXPECT_EQ(answers.seen()[1].text,
-              "File " + file +
-                  " holds a NUL character after its first 8 bytes: panel 1 shows only the text "
-                  "before it. Saving onto this file would lose the rest.");
+    EXPECT_EQ(answers.seen().size(), 1u);
   }
-  EXPECT_EQ(w->Memo1->text(), "MZ\r\nhead");
-  const QString question = "File " + file +
-                           " was opened only up to a NUL character after its first 8 bytes: "
-                           "saving replaces all of it with the panel's text. Really save?";
-
-  // No, from the history entry and from the dialog after its overwrite question.
-  {
-    ModalScript answers({filestest::press(QMessageBox::No)});
-    chooseentry(w->Panel1Saveas1, file);
-    EXPECT_EQ(answers.texts(), std::vector<QString>{question});
-  }
-  EXPECT_EQ(w->stb1->status(), "Cancelled saving");
-  EXPECT_EQ(readfile(file), bytes);
-  {
-    ModalScript answers({filestest::choose(file), filestest::press(QMessageBox::Yes),
-                         filestest::press(QMessageBox::No)});
-    shortcut(Qt::Key_S);
-    ASSERT_EQ(answers.seen().size(), 3u);
-    EXPECT_EQ(answers.seen()[2].text, question);
-  }
-  EXPECT_EQ(w->stb1->status(), "Cancelled saving");
-  EXPECT_EQ(readfile(file), bytes);
-
-  // Yes from panel 2's history replaces it; the file is then whole and asks no more.
-  w->Memo2->setText("panel 2");
-  {
-    ModalScript answers({filestest::press(QMessageBox::Yes)});
-    chooseentry(w->Panel2Saveas1, file);
-    EXPECT_EQ(answers.texts(), std::vector<QString>{question});
-  }
-  EXPECT_EQ(readfile(file), "panel 2");
+  // Plainly not UTF-8: Windows-1252, so the last byte is the character U+00FF.
+  EXPECT_EQ(w->Memo1->text(), "MZ\r\nhead\0tail and more\0\xC3\xBF\r\n"s);
+  ASSERT_TRUE(writefile(file, "changed meanwhile"));
   {
     ModalScript none({});
     chooseentry(w->Panel1Saveas1, file);
     EXPECT_TRUE(none.seen().empty());
   }
-  EXPECT_EQ(readfile(file), "MZ\r\nhead");
+  EXPECT_EQ(readfile(file), bytes);
 }
 
 TEST_F(KeepFilesTest, AFileNameWithALineBreakOpensAndSavesButNeverEntersTheHistories) {

@@ -201,7 +201,14 @@ TEST_F(WindowTest, MainMenuHasEveryItemWithItsShortcut) {
 
   using V = std::vector<std::string>;
   EXPECT_EQ(items(w->File1), (V{"&Open...>", "Open &last\tCtrl+L", "-", "Panel &1 Save as...>",
-                                "Panel &2 Save as...>", "-", "E&xit"}));
+                                "Panel &2 Save as...>", "&Encoding>", "-", "E&xit"}));
+  // The current panel's file format (issue 17), also under the status bar's format field.
+  EXPECT_EQ(items(w->Encoding1),
+            (V{"&Reopen with encoding>", "&Save with encoding>", "&Line ends>"}));
+  EXPECT_EQ(items(w->Reopenwith1), (V{"&UTF-8", "&Windows-1252", "UTF-16 &LE", "UTF-16 &BE"}));
+  EXPECT_EQ(items(w->Savewith1),
+            (V{"&UTF-8", "UTF-8 with &BOM", "&Windows-1252", "UTF-16 &LE with BOM"}));
+  EXPECT_EQ(items(w->Lineends1), (V{"&CR LF (Windows)", "&LF (Linux, macOS)"}));
   // Each history's maintenance submenu follows "&Browse..."; the histories are empty.
   EXPECT_EQ(items(w->Open1), (V{"&Browse...\tCtrl+O", ">>>>"}));
   EXPECT_EQ(items(w->Panel1Saveas1), (V{"&Browse...\tCtrl+S", ">>>>"}));

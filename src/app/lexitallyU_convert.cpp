@@ -4,7 +4,7 @@
 
 #include "MyStatusBar.h"
 #include "engine/pairs.h"
-#include "engine/replace.h"
+#include "panelreplace.h"
 #include "platform/application.h"
 #include "platform/memo.h"
 #include "platform/paneltext.h"
@@ -45,10 +45,12 @@ std::string ftcaption(std::string_view from, std::string_view to) {
 }
 
 // One destination panel of the Convert command: panel 1's text with From replaced by To,
-// matching case. The buffer is reused: fresh memory costs more than the replacement.
+// matching case. The pairs hold Windows-1252 characters; they are replaced as the UTF-8
+// characters that stand for them in a panel. The buffer is reused: fresh memory costs more
+// than the replacement.
 void convertinto(platform::TMemo* dest, engine::SplitText text, std::string_view from,
                  std::string_view to, std::string& buffer) {
-  engine::replaceseq(text, from, to, true, buffer);
+  app::replaceinpanel(text, platform::pairtext(from), platform::pairtext(to), true, buffer);
   dest->setText(buffer);
   // The panel is emptied and filled again: its caret, selection and view start over, also
   // when it already held this text (which it takes as no change and no undo step).
@@ -63,9 +65,9 @@ void TmainF::updateftlabels() {
   TPairErrors errors;
   pairs_ = {decoded(settings.f12, errors), decoded(settings.t12, errors),
             decoded(settings.f13, errors), decoded(settings.t13, errors)};
-  ft12L->setText(platform::toqt(ftcaption(pairs_.f12, pairs_.t12)));
+  ft12L->setText(platform::pairtoqt(ftcaption(pairs_.f12, pairs_.t12)));
   ft12L->adjustSize();
-  ft13L->setText(platform::toqt(ftcaption(pairs_.f13, pairs_.t13)));
+  ft13L->setText(platform::pairtoqt(ftcaption(pairs_.f13, pairs_.t13)));
   ft13L->adjustSize();
 }
 

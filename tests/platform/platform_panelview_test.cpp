@@ -208,22 +208,24 @@ TEST_F(PanelViewTest, InputMethodPreeditAndCommit) {
   QInputMethodEvent commit;
   commit.setCommitString(qs(u"\u00E9"));
   QApplication::sendEvent(&view, &commit);
-  EXPECT_EQ(text(), "a\xE9"
+  EXPECT_EQ(text(), "a\xC3\xA9"
                     "b");
-  EXPECT_EQ(view.caret(), 2u);
+  EXPECT_EQ(view.caret(), 3u);
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(query(Qt::ImSurroundingText).toString(), qs(u"a\u00E9b"));
   EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 2);
 
-  // Outside the code page: "?", and a replacement range relative to the caret.
+  // A replacement range relative to the caret, in UTF-16 units: the "é" before it goes whole.
   QInputMethodEvent replace;
   replace.setCommitString(qs(u"\u4E2D"), -1, 1);
   QApplication::sendEvent(&view, &replace);
-  EXPECT_EQ(text(), "a?b");
+  EXPECT_EQ(text(), "a\xE4\xB8\xAD"
+                    "b");
   view.setreadonly(true);
   EXPECT_FALSE(query(Qt::ImEnabled).toBool());
   QApplication::sendEvent(&view, &commit);
-  EXPECT_EQ(text(), "a?b");
+  EXPECT_EQ(text(), "a\xE4\xB8\xAD"
+                    "b");
 }
 
 // The context menu's commands are enabled as they apply.

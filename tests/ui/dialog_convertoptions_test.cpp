@@ -154,7 +154,7 @@ TEST_F(ConvertOptions, SaveStoresTheBoxesAndTheMainWindowsLabelsFollow) {
   w->Memo1->setText("a;b\r\nc");
   QTest::mouseClick(w->ConvertallB, Qt::LeftButton);
   EXPECT_EQ(w->Memo2->text(), "ab\r\nc");
-  EXPECT_EQ(w->Memo3->text(), "a;b\xE9-c");
+  EXPECT_EQ(w->Memo3->text(), "a;b\xC3\xA9-c"); // the panel's UTF-8
   // Saving the default pair of characters stores its usual form.
   open([](TConvertF& d) {
     typeinto(d.f12E, ", ");

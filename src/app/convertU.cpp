@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -155,9 +156,14 @@ void TConvertF::refuse(const QString& character) {
   // One line in the room there is: a smaller font where the dialog's is too wide.
   QFont f = font();
   const int room = width() - 4 - refusedL->x();
-  for (qreal size = f.pointSizeF(); size > 5; size -= 0.5) {
-    f.setPointSizeF(size);
-    if (QFontMetrics(f).horizontalAdvance(refusedL->text()) <= room) break;
+  for (int k = 0; k < 8; ++k) {
+    const int wide = QFontMetrics(f).horizontalAdvance(refusedL->text());
+    if (wide <= room) break;
+    const double scale = 0.95 * room / wide;
+    if (f.pointSizeF() > 0)
+      f.setPointSizeF(std::max(4.0, f.pointSizeF() * scale));
+    else
+      f.setPixelSize(std::max(5, static_cast<int>(f.pixelSize() * scale)));
   }
   refusedL->setFont(f);
   refusedL->adjustSize();

@@ -94,10 +94,10 @@ void benchsize(TmainF& w, QPlainTextEdit& bare, const QString& folder, std::size
     auto ours = [&] {
       w.Memo1->setText("");
       settle();
-      std::string bytes;
-      const double a = timems([&] { bytes = platform::readpanelfile(file); });
+      platform::PanelFile loaded;
+      const double a = timems([&] { loaded = platform::readpanelmodel(file); });
       const double b = timems([&] {
-        w.Memo1->setText(bytes);
+        w.Memo1->setmodel(std::move(loaded.text));
         settle();
       });
       read.push_back(a);

@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 TConvertF* ConvertF = nullptr;
@@ -23,6 +26,23 @@ namespace {
 
 const QString kDesignCaption = QStringLiteral("(character 1 and character 2)");
 
+// A pair's stored form holds Windows-1252 characters only: a box refuses any other character,
+// typed, pasted or entered through an input method, and says why.
+class PairCharacters final : public QValidator {
+public:
+  PairCharacters(std::function<void(const QString&)> refused, QObject* parent)
+      : QValidator(parent), refused_(std::move(refused)) {}
+  State validate(QString& text, int&) const override {
+    QString character;
+    if (platform::pairfromqt(text, &character)) return Acceptable;
+    refused_(character);
+    return Invalid;
+  }
+
+private:
+  std::function<void(const QString&)> refused_;
+};
+
 QLineEdit* makebox(QWidget* parent, QPoint at) {
   auto* box = new QLineEdit(parent);
   box->setMaxLength(2);
@@ -30,7 +50,7 @@ QLineEdit* makebox(QWidget* parent, QPoint at) {
   return box;
 }
 
-// The box shows its sequence as a panel would hold it: Windows-1252 characters.
+// The box shows its sequence's Windows-1252 characters.
 void setbox(QLineEdit* box, const std::string& stored) {
   std::string chars = TConvertF::boxchars(box);
   struct Ignore final : engine::PairErrorSink {
@@ -39,7 +59,7 @@ void setbox(QLineEdit* box, const std::string& stored) {
     void requesttermination() override {}
   } ignore;
   engine::decodepair(stored, chars, ignore);
-  box->setText(platform::toqt(chars));
+  box->setText(platform::pairtoqt(chars));
 }
 
 } // namespace
@@ -93,6 +113,15 @@ TConvertF::TConvertF(QWidget* parent)
     }
   }
 
+  // The reason a box refused a character, in the room between the groups and the buttons.
+  refusedL = placed(platform::makelabel(this, QString()), QPoint(16, 224));
+  for (QLineEdit* box : {f12E, t12E, f13E, t13E}) {
+    box->setValidator(new PairCharacters(
+        [this](const QString& character) { platform::runguarded([&] { refuse(character); }); },
+        box));
+    connect(box, &QLineEdit::textChanged, this, [this] { refusedL->clear(); });
+  }
+
   saveconvoptB = placed(platform::makebutton(this, QStringLiteral("Save")), {37, 240, 75, 25});
   cancelconvopt = placed(platform::makebutton(this, QStringLiteral("Cancel")), {133, 240, 75, 25});
   converthelpB = makehelpbutton({229, 240, 33, 25});
@@ -112,12 +141,32 @@ TConvertF::~TConvertF() {
 }
 
 std::string TConvertF::boxchars(const QLineEdit* box) {
-  return platform::fromqt(box->text());
+  return platform::pairfromqt(box->text()).value_or(std::string());
 }
 
 void TConvertF::describebox(const QLineEdit* box, QLabel* label) {
-  label->setText(platform::toqt(engine::describechars(boxchars(box))));
+  label->setText(platform::pairtoqt(engine::describechars(boxchars(box))));
   label->adjustSize();
+}
+
+void TConvertF::refuse(const QString& character) {
+  refusedL->setText(
+      QStringLiteral("\u201C%1\u201D refused: pairs hold Windows-1252 characters only.")
+          .arg(character));
+  // One line in the room there is: a smaller font where the dialog's is too wide.
+  QFont f = font();
+  const int room = width() - 4 - refusedL->x();
+  for (int k = 0; k < 8; ++k) {
+    const int wide = QFontMetrics(f).horizontalAdvance(refusedL->text());
+    if (wide <= room) break;
+    const double scale = 0.95 * room / wide;
+    if (f.pointSizeF() > 0)
+      f.setPointSizeF(std::max(4.0, f.pointSizeF() * scale));
+    else
+      f.setPixelSize(std::max(5, static_cast<int>(f.pixelSize() * scale)));
+  }
+  refusedL->setFont(f);
+  refusedL->adjustSize();
 }
 
 void TConvertF::showEvent(QShowEvent* event) {
@@ -127,6 +176,7 @@ void TConvertF::showEvent(QShowEvent* event) {
 
 void TConvertF::FormShow() {
   saveconvoptB->setFocus();
+  refusedL->clear();
   setbox(f12E, settings.f12);
   setbox(t12E, settings.t12);
   setbox(f13E, settings.f13);

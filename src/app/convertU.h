@@ -32,8 +32,10 @@ public:
   QPushButton* saveconvoptB;
   QPushButton* cancelconvopt;
   QPushButton* converthelpB;
+  // Why the last character typed or pasted into a box was refused (empty when none was).
+  QLabel* refusedL;
 
-  // A box's text as the 8-bit characters of a sequence.
+  // A box's text as the Windows-1252 characters of a sequence (the boxes take no others).
   static std::string boxchars(const QLineEdit* box);
 
 public slots:
@@ -57,6 +59,7 @@ protected:
 
 private:
   static void describebox(const QLineEdit* box, QLabel* label);
+  void refuse(const QString& character);
   static void enterbreak(QLineEdit* box, int key);
 };
 

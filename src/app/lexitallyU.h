@@ -295,7 +295,7 @@ private:
   // Counting
   void countcommand();
   void recountword();
-  engine::LiveCounter live_;
+  engine::LiveCounter live_{engine::Encoding::utf8}; // the panels' text is UTF-8
 
   // Options
   bool savesettings();

@@ -4,7 +4,7 @@
 
 #include "MyStatusBar.h"
 #include "engine/pairs.h"
-#include "engine/replace.h"
+#include "panelencoding.h"
 #include "platform/application.h"
 #include "platform/memo.h"
 #include "platform/paneltext.h"
@@ -46,10 +46,14 @@ std::string ftcaption(std::string_view from, std::string_view to) {
 
 // One destination panel of the Convert command: panel 1's text with From replaced by To,
 // matching case, written straight into the panel's new model; the old text becomes the undo
-// step as it lies. So a gigabyte panel costs one pass over the text, not three copies.
+// step as it lies. So a gigabyte panel costs one pass over the text, not three copies. The
+// pairs hold Windows-1252 characters; they are replaced as the UTF-8 characters that stand for
+// them in a panel.
 void convertinto(platform::TMemo* dest, engine::SplitText text, std::string_view from,
                  std::string_view to) {
-  dest->setmodel(engine::replacedmodel(text, from, to, true), platform::TMemo::Undo::record);
+  dest->setmodel(engine::replacedmodel(text, platform::pairtext(from), platform::pairtext(to), true,
+                                       app::kPanelEncoding),
+                 platform::TMemo::Undo::record);
   // The panel is emptied and filled again: its caret, selection and view start over, also
   // when it already held this text (which it takes as no change and no undo step).
   dest->setselstart(0);
@@ -63,9 +67,9 @@ void TmainF::updateftlabels() {
   TPairErrors errors;
   pairs_ = {decoded(settings.f12, errors), decoded(settings.t12, errors),
             decoded(settings.f13, errors), decoded(settings.t13, errors)};
-  ft12L->setText(platform::toqt(ftcaption(pairs_.f12, pairs_.t12)));
+  ft12L->setText(platform::pairtoqt(ftcaption(pairs_.f12, pairs_.t12)));
   ft12L->adjustSize();
-  ft13L->setText(platform::toqt(ftcaption(pairs_.f13, pairs_.t13)));
+  ft13L->setText(platform::pairtoqt(ftcaption(pairs_.f13, pairs_.t13)));
   ft13L->adjustSize();
 }
 

@@ -4,6 +4,7 @@
 
 #include "MyStatusBar.h"
 #include "engine/counting.h"
+#include "panelencoding.h"
 #include "platform/memo.h"
 #include "platform/paneltext.h"
 #include "platform/shellutil.h"
@@ -43,15 +44,15 @@ void TmainF::countcommand() {
   stb1->setstatus(QStringLiteral("Counting..."));
   if (!settings.specificwords) {
     const engine::SplitText text = Memo1->pieces();
-    setcounter(chars1L, engine::countchars(text));
-    setcounter(words1L, engine::countwords(text));
+    setcounter(chars1L, engine::countchars(text, app::kPanelEncoding));
+    setcounter(words1L, engine::countwords(text, app::kPanelEncoding));
   } else if (tocountE->text().isEmpty()) {
     showmsg(QStringLiteral("Enter the word to count first"));
     tocountE->setText(QStringLiteral("<Enter here!>"));
   } else {
     const std::string word = platform::fromqt(tocountE->text());
-    setcounter(sw1L,
-               engine::countword(Memo1->pieces(), word, mcCB->isChecked(), wwCB->isChecked()));
+    setcounter(sw1L, engine::countword(Memo1->pieces(), word, mcCB->isChecked(), wwCB->isChecked(),
+                                       app::kPanelEncoding));
   }
   stb1->setstatus(QStringLiteral("End counting"));
 }
@@ -135,6 +136,6 @@ void TmainF::updateselcount() {
   if (!actmemo || actmemo->sellength() == 0) return;
   const std::string selected = actmemo->seltext();
   stb1->setstatus(QStringLiteral("Selection: %1 characters / %2 words.")
-                      .arg(engine::countchars(selected))
-                      .arg(engine::countwords(selected)));
+                      .arg(engine::countchars(selected, app::kPanelEncoding))
+                      .arg(engine::countwords(selected, app::kPanelEncoding)));
 }

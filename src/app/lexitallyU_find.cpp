@@ -1,8 +1,8 @@
 // The main window's Find and Replace commands on the current panel.
 #include "MyStatusBar.h"
 #include "engine/findnext.h"
-#include "engine/replace.h"
 #include "lexitallyU.h"
+#include "panelencoding.h"
 #include "platform/finddialogs.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
@@ -48,18 +48,17 @@ void TmainF::fd1Find() {
 // selection collapses to its start, so that the next search starts again from the beginning.
 void TmainF::findfrom(std::int64_t from) {
   platform::TMemo* memo = actmemo;
-  const std::optional<std::string> what = platform::searchtext(fd1->FindText());
+  const std::string what = platform::searchtext(fd1->FindText());
   const bool matchcase = fd1->Options() & frMatchCase;
-  const std::size_t at =
-      what ? engine::findnext(memo->pieces(), static_cast<std::size_t>(from), *what, matchcase)
-           : engine::kNotFound;
+  const std::size_t at = engine::findnext(memo->pieces(), static_cast<std::size_t>(from), what,
+                                          matchcase, app::kPanelEncoding);
   if (at == engine::kNotFound) {
     memo->setsellength(0);
     return;
   }
   memo->setFocus();
   memo->setselstart(static_cast<std::int64_t>(at));
-  memo->setsellength(static_cast<std::int64_t>(what->size()));
+  memo->setsellength(static_cast<std::int64_t>(what.size()));
 }
 
 void TmainF::fd1Close() {
@@ -105,10 +104,8 @@ void TmainF::RD1Replace() {
 // One edit of the panel, which Undo edit takes back; a text without an occurrence stays as it
 // is, with no change and no undo step.
 void TmainF::replaceall() {
-  const std::optional<std::string> from = platform::searchtext(RD1->FindText());
-  if (!from) return;
-  std::optional<engine::BlockText> result =
-      engine::replaceallmodel(actmemo->pieces(), *from, platform::fromqtlines(RD1->ReplaceText()),
-                              RD1->Options() & frMatchCase);
+  std::optional<engine::BlockText> result = engine::replaceallmodel(
+      actmemo->pieces(), platform::searchtext(RD1->FindText()),
+      platform::fromqtlines(RD1->ReplaceText()), RD1->Options() & frMatchCase, app::kPanelEncoding);
   if (result) actmemo->setmodel(std::move(*result), platform::TMemo::Undo::record);
 }

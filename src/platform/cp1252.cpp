@@ -1,41 +1,35 @@
 #include "platform/cp1252.h"
 
+#include "engine/encoding.h"
+
 #include <array>
 
 namespace platform {
 
 namespace {
 
-// Byte to character. Only 0x80-0x9F differ from Latin-1; the five bytes Windows-1252 leaves
-// unassigned keep their Latin-1 value so that every byte survives a round trip.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-constexpr std::array<char16_t, 256> makedecode() {
+// Byte to character: the engine's table, the one the counts use (engine::cp1252char). The five
+// bytes Windows-1252 leaves unassigned keep their Latin-1 value, so every byte survives a
+// round trip.
+const std::array<char16_t, 256> kDecode = [] {
   std::array<char16_t, 256> t{};
   for (int i = 0; i < 256; ++i)
-    t[i] = static_cast<char16_t>(i);
-  for (int i = 0; i < 32; ++i)
-    t[0x80 + i] = kHigh[i];
+    t[i] = static_cast<char16_t>(engine::cp1252char(static_cast<unsigned char>(i)));
   return t;
-}
-constexpr std::array<char16_t, 256> kDecode = makedecode();
+}();
 
 // Character below U+0100 to byte; 0 marks a C1 control the code page lacks (byte 0 itself is
 // handled before the table is consulted).
-constexpr std::array<unsigned char, 256> makeencodelow() {
+const std::array<unsigned char, 256> kEncodeLow = [] {
   std::array<unsigned char, 256> t{};
   for (int i = 0; i < 256; ++i)
     t[i] = static_cast<unsigned char>(i);
   for (int i = 0x80; i < 0xA0; ++i)
     t[i] = 0;
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] < 0x100) t[kHigh[i]] = static_cast<unsigned char>(0x80 + i);
+  for (int i = 0x80; i < 0xA0; ++i)
+    if (kDecode[i] < 0x100) t[kDecode[i]] = static_cast<unsigned char>(i);
   return t;
-}
-constexpr std::array<unsigned char, 256> kEncodeLow = makeencodelow();
+}();
 
 inline bool ishigh(char16_t c) {
   return c >= 0xD800 && c < 0xDC00;
@@ -46,64 +40,9 @@ inline bool islow(char16_t c) {
 
 // The byte of a character at or above U+0100, or 0 when the code page lacks it.
 unsigned char encodehigh(char16_t c) {
-  switch (c) {
-  case 0x20AC:
-    return 0x80;
-  case 0x201A:
-    return 0x82;
-  case 0x0192:
-    return 0x83;
-  case 0x201E:
-    return 0x84;
-  case 0x2026:
-    return 0x85;
-  case 0x2020:
-    return 0x86;
-  case 0x2021:
-    return 0x87;
-  case 0x02C6:
-    return 0x88;
-  case 0x2030:
-    return 0x89;
-  case 0x0160:
-    return 0x8A;
-  case 0x2039:
-    return 0x8B;
-  case 0x0152:
-    return 0x8C;
-  case 0x017D:
-    return 0x8E;
-  case 0x2018:
-    return 0x91;
-  case 0x2019:
-    return 0x92;
-  case 0x201C:
-    return 0x93;
-  case 0x201D:
-    return 0x94;
-  case 0x2022:
-    return 0x95;
-  case 0x2013:
-    return 0x96;
-  case 0x2014:
-    return 0x97;
-  case 0x02DC:
-    return 0x98;
-  case 0x2122:
-    return 0x99;
-  case 0x0161:
-    return 0x9A;
-  case 0x203A:
-    return 0x9B;
-  case 0x0153:
-    return 0x9C;
-  case 0x017E:
-    return 0x9E;
-  case 0x0178:
-    return 0x9F;
-  default:
-    return 0;
-  }
+  for (int i = 0x80; i < 0xA0; ++i)
+    if (kDecode[i] == c) return static_cast<unsigned char>(i);
+  return 0;
 }
 
 // The byte of c, or -1 when the code page lacks it.

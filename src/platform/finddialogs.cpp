@@ -9,15 +9,50 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
+#include <algorithm>
 #include <initializer_list>
 
 namespace platform {
 
 namespace {
 
+// The characters of a text: a surrogate pair (an emoji, a rare Chinese character) is one.
+qsizetype characters(QStringView text) {
+  qsizetype n = 0;
+  for (const QChar c : text)
+    n += !c.isLowSurrogate();
+  return n;
+}
+
+// text cut to its first kMaxText characters.
+QString limited(const QString& text) {
+  qsizetype n = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i].isLowSurrogate()) continue;
+    if (n++ == TFindDialog::kMaxText) break;
+  }
+  return text.left(i);
+}
+
+// The box's own length limit counts UTF-16 units; the texts' limit counts characters. What
+// goes beyond it is cut, as the box's own limit would cut it.
+class CharacterLimit final : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString& text, int& pos) const override {
+    if (characters(text) > TFindDialog::kMaxText) {
+      text = limited(text);
+      pos = std::min(pos, static_cast<int>(text.size()));
+    }
+    return Acceptable;
+  }
+};
+
 QLineEdit* makeedit(QWidget* parent) {
   auto* edit = new QLineEdit(parent);
-  edit->setMaxLength(TFindDialog::kMaxText);
+  edit->setMaxLength(2 * TFindDialog::kMaxText);
+  edit->setValidator(new CharacterLimit(edit));
   edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 32);
   return edit;
 }
@@ -94,7 +129,7 @@ QString TFindDialog::FindText() const {
 }
 
 void TFindDialog::setFindText(const QString& text) {
-  findE->setText(text);
+  findE->setText(limited(text));
 }
 
 TFindOptions TFindDialog::Options() const {
@@ -150,7 +185,7 @@ QString TReplaceDialog::ReplaceText() const {
 }
 
 void TReplaceDialog::setReplaceText(const QString& text) {
-  replaceE->setText(text);
+  replaceE->setText(limited(text));
 }
 
 } // namespace platform

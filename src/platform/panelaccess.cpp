@@ -44,8 +44,7 @@ struct Item {
   Units to = 0;
 };
 
-// Text from a client as the panel's bytes: every line break CR LF, characters the panels'
-// set lacks as '?' (the one rule of platform/paneltext.h).
+// Text from a client as the panel's bytes: every line break CR LF, in the panel's encoding.
 std::string panelbytes(QStringView text, engine::Encoding encoding) {
   if (encoding == engine::Encoding::windows1252) return paneltext(text);
   QString lines;

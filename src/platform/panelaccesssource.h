@@ -25,7 +25,7 @@ public:
   // The text with its line index (read only: changes go through accessreplace).
   virtual const engine::BlockText& accesstext() const = 0;
   virtual bool accessreadonly() const = 0;
-  // The panels' character set (issue 17 makes it UTF-8).
+  // The panel's character set (a panel view's is UTF-8).
   virtual engine::Encoding accessencoding() const { return engine::Encoding::windows1252; }
   // Appends the bytes [pos, pos + len) to out: every byte of the text the layer hands to a
   // client is read through here (the tests count them).

@@ -6,7 +6,6 @@
 
 #include "engine/memotext.h"
 #include "platform/application.h"
-#include "platform/cp1252.h"
 #include "platform/panelviewdetail.h"
 
 #include <QApplication>
@@ -20,6 +19,8 @@
 
 namespace platform {
 
+using paneldetail::Char;
+using paneldetail::eachchar;
 using paneldetail::kLong;
 using paneldetail::kMargin;
 using paneldetail::kSegment;
@@ -112,12 +113,13 @@ std::uint64_t PanelView::lineend(std::uint64_t line) const {
 }
 
 double PanelView::xspan(std::uint64_t from, std::uint64_t to) const {
-  double x = 0;
   if (to <= from) return 0;
-  for (const std::string_view piece : text_.blocks(from, to - from))
-    for (const char c : piece)
-      x += advances_[static_cast<unsigned char>(c)];
-  return x;
+  std::int64_t sum = 0;
+  eachchar(text_, charceil(from), to, [&](const Char& c) {
+    sum += fixedwidth(c);
+    return true;
+  });
+  return static_cast<double>(sum) / 64;
 }
 
 PanelView::LongLine* PanelView::longline(std::uint64_t line) const {
@@ -159,7 +161,9 @@ void PanelView::followcaches(std::uint64_t pos, std::uint64_t removed, std::uint
           r += delta;
     } else if (pos <= ll->end) {
       ll->end += delta;
-      const std::uint64_t rel = pos - ll->start;
+      // A character that ends at the edit may read differently now: the checkpoints and the
+      // segments from its first byte on go.
+      const std::uint64_t rel = pos - ll->start >= 3 ? pos - ll->start - 3 : 0;
       ll->xs.resize(
           std::max<std::uint64_t>(1, std::min<std::uint64_t>(ll->xs.size(), rel / kStep + 1)));
       // The segments from the edit's on wrap again.
@@ -186,30 +190,30 @@ void PanelView::extendxs(LongLine& ll, std::size_t count) const {
   // than a chain of floating-point additions and gives the same figure.
   const double base = ll.xs.back();
   std::int64_t sum = 0;
-  std::uint64_t step = 0;
-  for (const std::string_view piece : text_.blocks(from, to - from)) {
-    for (const char c : piece) {
-      sum += fixed_[static_cast<unsigned char>(c)];
-      if (++step == kStep) {
-        ll.xs.push_back(base + static_cast<double>(sum) / 64);
-        step = 0;
-      }
-    }
-  }
+  std::uint64_t next = from + kStep;
+  eachchar(text_, charceil(from), to, [&](const Char& c) {
+    for (; next <= c.pos; next += kStep)
+      ll.xs.push_back(base + static_cast<double>(sum) / 64);
+    sum += c.odd || c.code >= 0x80 ? fixedwidth(c) : fixed_[c.code];
+    return true;
+  });
+  for (; next <= to; next += kStep)
+    ll.xs.push_back(base + static_cast<double>(sum) / 64);
 }
 
 std::uint64_t PanelView::offsetatx(std::uint64_t from, std::uint64_t end, double x) const {
   double at = 0;
-  std::uint64_t pos = from;
-  for (const std::string_view piece : text_.blocks(from, end - from)) {
-    for (const char c : piece) {
-      const double w = advances_[static_cast<unsigned char>(c)];
-      if (x < at + w / 2) return pos;
-      at += w;
-      ++pos;
+  std::uint64_t found = end;
+  eachchar(text_, from, end, [&](const Char& c) {
+    const double w = width(c);
+    if (x < at + w / 2) {
+      found = c.pos;
+      return false;
     }
-  }
-  return end;
+    at += w;
+    return true;
+  });
+  return found;
 }
 
 std::uint64_t PanelView::lineoffsetatx(std::uint64_t line, double x) const {
@@ -224,7 +228,7 @@ std::uint64_t PanelView::lineoffsetatx(std::uint64_t line, double x) const {
   const std::uint64_t k =
       it == ll->xs.begin() ? 0 : static_cast<std::uint64_t>(it - ll->xs.begin()) - 1;
   const std::uint64_t from = start + k * kStep;
-  return offsetatx(from, std::min(end, from + 2 * kStep), x - ll->xs[k]);
+  return offsetatx(charceil(from), charceil(std::min(end, from + 2 * kStep)), x - ll->xs[k]);
 }
 
 int PanelView::wrapwidth() const {
@@ -234,19 +238,18 @@ int PanelView::wrapwidth() const {
 std::uint64_t PanelView::wrapend(std::uint64_t from, std::uint64_t end) const {
   const double width = wrapwidth();
   double x = 0;
-  std::uint64_t pos = from;
   std::uint64_t over = end;
-  for (const std::string_view piece : text_.blocks(from, end - from)) {
-    for (const char c : piece) {
-      x += advances_[static_cast<unsigned char>(c)];
-      if (x > width && c != ' ') {
-        over = std::max(pos, from + 1);
-        break;
-      }
-      ++pos;
+  bool first = true;
+  eachchar(text_, from, end, [&](const Char& c) {
+    x += this->width(c);
+    if (x > width && c.code != ' ') {
+      // A row holds one character at least.
+      over = first ? c.pos + c.len : c.pos;
+      return false;
     }
-    if (over != end) break;
-  }
+    first = false;
+    return true;
+  });
   if (over >= end) return end;
   // Break after the last space of the row; a word longer than the row is cut.
   for (std::uint64_t k = over; k > from + 1; --k)
@@ -282,9 +285,12 @@ PanelView::Row PanelView::rowat(std::uint64_t offset) const {
     ll->wrapwidth = wrapwidth();
     ll->segments.clear();
   }
-  const std::uint64_t segment = (offset - start) / kSegment;
-  const std::uint64_t from = start + segment * kSegment;
-  const std::uint64_t to = std::min(end, from + kSegment);
+  // A segment's cut moves on to the next character's start.
+  const auto cut = [&](std::uint64_t k) { return charceil(std::min(end, start + k * kSegment)); };
+  std::uint64_t segment = (offset - start) / kSegment;
+  if (segment > 0 && offset < cut(segment)) --segment;
+  const std::uint64_t from = cut(segment);
+  const std::uint64_t to = cut(segment + 1);
   std::vector<std::uint64_t>& rows = ll->segments[segment];
   if (rows.empty()) {
     for (std::uint64_t at = from; at < to || rows.empty(); at = wrapend(at, to)) {
@@ -480,8 +486,41 @@ void PanelView::setreadonly(bool readonly) {
 
 // --- Offsets and the caret ----------------------------------------------------------------
 
+std::uint64_t PanelView::charfloor(std::uint64_t pos) const {
+  if (pos == 0 || pos >= text_.size() || !utf8::iscontinuation(text_.at(pos))) return pos;
+  // Inside a well-formed sequence when its first byte, the nearest byte before that is not a
+  // continuation byte, starts one that reaches pos.
+  for (std::uint64_t k = 1; k <= 3 && k <= pos; ++k) {
+    const unsigned char b = text_.at(pos - k);
+    if (utf8::iscontinuation(b)) continue;
+    return charat(pos - k).len > k ? pos - k : pos;
+  }
+  return pos;
+}
+
+std::uint64_t PanelView::charceil(std::uint64_t pos) const {
+  const std::uint64_t start = charfloor(pos);
+  return start == pos ? pos : start + charat(start).len;
+}
+
+Char PanelView::charat(std::uint64_t pos) const {
+  Char c;
+  c.pos = pos;
+  if (pos >= text_.size()) return c;
+  unsigned char bytes[4] = {text_.at(pos), 0, 0, 0};
+  c.code = bytes[0];
+  if (bytes[0] < 0x80) return c;
+  const std::uint64_t avail = std::min<std::uint64_t>(4, text_.size() - pos);
+  for (std::uint64_t k = 1; k < avail; ++k)
+    bytes[k] = text_.at(pos + k);
+  c.len = static_cast<std::uint32_t>(utf8::charlength(bytes, avail));
+  c.odd = c.len == 1;
+  c.code = utf8::decode(bytes, c.len);
+  return c;
+}
+
 std::uint64_t PanelView::snap(std::uint64_t offset) const {
-  offset = std::min(offset, text_.size());
+  offset = charfloor(std::min(offset, text_.size()));
   if (offset > 0 && offset < text_.size() && text_.at(offset) == '\n' &&
       text_.at(offset - 1) == '\r')
     --offset;
@@ -492,38 +531,45 @@ std::uint64_t PanelView::nextpos(std::uint64_t offset) const {
   if (offset >= text_.size()) return text_.size();
   if (text_.at(offset) == '\r' && offset + 1 < text_.size() && text_.at(offset + 1) == '\n')
     return offset + 2;
-  return offset + 1;
+  return offset + charat(offset).len;
 }
 
 std::uint64_t PanelView::prevpos(std::uint64_t offset) const {
   if (offset == 0) return 0;
   if (offset >= 2 && text_.at(offset - 1) == '\n' && text_.at(offset - 2) == '\r')
     return offset - 2;
-  return offset - 1;
+  return charfloor(offset - 1);
 }
 
 std::uint64_t PanelView::nextword(std::uint64_t offset) const {
   const std::uint64_t line = lineof(offset);
   const std::uint64_t end = lineend(line);
   if (offset >= end) return line + 1 < text_.linecount() ? linestart(line + 1) : offset;
-  const int kind = paneldetail::charclass(text_.at(offset));
-  while (offset < end && kind != 0 && paneldetail::charclass(text_.at(offset)) == kind)
-    ++offset;
-  while (offset < end && paneldetail::charclass(text_.at(offset)) == 0)
-    ++offset;
-  return offset;
+  const int kind = paneldetail::charclass(charat(offset));
+  const auto skip = [&](int k) {
+    eachchar(text_, offset, end, [&](const Char& c) {
+      if (paneldetail::charclass(c) != k) return false;
+      offset = c.pos + c.len;
+      return true;
+    });
+  };
+  if (kind != 0) skip(kind);
+  skip(0);
+  return std::min(offset, end);
 }
 
 std::uint64_t PanelView::prevword(std::uint64_t offset) const {
   const std::uint64_t line = lineof(offset);
   const std::uint64_t start = linestart(line);
   if (offset <= start) return line > 0 ? lineend(line - 1) : 0;
-  while (offset > start && paneldetail::charclass(text_.at(offset - 1)) == 0)
-    --offset;
+  // The character before a place, walked back one at a time.
+  const auto before = [&](std::uint64_t at) { return charat(charfloor(at - 1)); };
+  while (offset > start && paneldetail::charclass(before(offset)) == 0)
+    offset = before(offset).pos;
   if (offset == start) return offset;
-  const int kind = paneldetail::charclass(text_.at(offset - 1));
-  while (offset > start && paneldetail::charclass(text_.at(offset - 1)) == kind)
-    --offset;
+  const int kind = paneldetail::charclass(before(offset));
+  while (offset > start && paneldetail::charclass(before(offset)) == kind)
+    offset = before(offset).pos;
   return offset;
 }
 
@@ -533,18 +579,24 @@ std::pair<std::uint64_t, std::uint64_t> PanelView::wordat(std::uint64_t offset) 
   const std::uint64_t end = lineend(line);
   if (start == end) return {start, start};
   // The character after the place, or before it at the line's end.
-  std::uint64_t at = std::min(offset, end - 1);
-  if (at > start && offset == end) at = end - 1;
-  const int kind = paneldetail::charclass(text_.at(at));
-  std::uint64_t a = at, b = at + 1;
+  const std::uint64_t at = charfloor(std::min(offset, end - 1));
+  const Char here = charat(at);
+  const int kind = paneldetail::charclass(here);
+  std::uint64_t a = at, b = at + here.len;
   // A word is bounded by the line and by a change of kind; a long run is not walked beyond
   // what a person could mean by a word.
   constexpr std::uint64_t kMost = 4096;
-  while (a > start && at - a < kMost && paneldetail::charclass(text_.at(a - 1)) == kind)
-    --a;
-  while (b < end && b - at < kMost && paneldetail::charclass(text_.at(b)) == kind)
-    ++b;
-  return {a, b};
+  while (a > start && at - a < kMost) {
+    const Char c = charat(charfloor(a - 1));
+    if (paneldetail::charclass(c) != kind) break;
+    a = c.pos;
+  }
+  eachchar(text_, b, std::min(end, at + kMost), [&](const Char& c) {
+    if (paneldetail::charclass(c) != kind) return false;
+    b = c.pos + c.len;
+    return true;
+  });
+  return {a, std::min(b, end)};
 }
 
 void PanelView::select(std::uint64_t anchor, std::uint64_t caret) {

@@ -5,9 +5,11 @@
 // the starts of its wrapped rows are kept as checkpoints, so that nothing ever walks a whole
 // long line, nor the text from its start, for a key, a click or a paint.
 //
-// Characters reach the screen through the panels' code page one byte at a time: every byte is
-// one character cell, control characters (and the bytes the code page leaves unassigned) as a
-// small box with their hex code. A line ends at LF; the CR of a CR LF break is not shown.
+// The text is UTF-8 (issue 17): a well-formed sequence is one character cell, and a byte that
+// belongs to none (an odd byte, from a damaged file), NUL and the other control characters are
+// a small box with their hex code, so that no byte is ever hidden. The caret, the selection and
+// every cut the view makes stand between characters. A line ends at LF; the CR of a CR LF
+// break is not shown.
 #include "engine/blocktext.h"
 #include "platform/panelaccesssource.h"
 
@@ -22,12 +24,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
 class QMimeData;
 
 namespace platform {
+
+namespace paneldetail {
+struct Char;
+}
 
 class PanelView : public QAbstractScrollArea, public PanelAccessSource {
   Q_OBJECT
@@ -90,6 +97,7 @@ public:
   QWidget* accesswidget() override { return this; }
   const engine::BlockText& accesstext() const override { return text_; }
   bool accessreadonly() const override { return readonly_; }
+  engine::Encoding accessencoding() const override { return engine::Encoding::utf8; }
   std::uint64_t accesscaret() const override { return caret_; }
   std::uint64_t accessanchor() const override { return anchor_; }
   void accessselect(std::uint64_t anchor, std::uint64_t caret) override { select(anchor, caret); }
@@ -151,6 +159,11 @@ private:
   std::uint64_t lineof(std::uint64_t offset) const;
   std::uint64_t lineend(std::uint64_t line) const; // before its break
   double advance(unsigned char byte) const { return advances_[byte]; }
+  // A character's width, in 64ths of a pixel and in pixels. In the sums of x a character's
+  // whole width belongs to its first byte, so that a place inside a character (a checkpoint, a
+  // segment's cut) has the x of the character's end.
+  std::int64_t fixedwidth(const paneldetail::Char& c) const;
+  double width(const paneldetail::Char& c) const;
   // The x of the byte at `to` in its line (no wrap), or in its row (wrap: from `from`).
   double xspan(std::uint64_t from, std::uint64_t to) const;
   double xinline(std::uint64_t line, std::uint64_t to) const;
@@ -180,8 +193,14 @@ private:
   void updatebars();
   void widen(double x);
 
+  // Characters near a place, read through the model a byte at a time: the start of the
+  // character that holds pos, the first start at or after pos, and the character at a start.
+  std::uint64_t charfloor(std::uint64_t pos) const;
+  std::uint64_t charceil(std::uint64_t pos) const;
+  paneldetail::Char charat(std::uint64_t pos) const;
+
   // Offsets and the caret.
-  std::uint64_t snap(std::uint64_t offset) const; // out of a CR LF break, within the text
+  std::uint64_t snap(std::uint64_t offset) const; // out of a character and a CR LF break
   std::uint64_t nextpos(std::uint64_t offset) const;
   std::uint64_t prevpos(std::uint64_t offset) const;
   std::uint64_t nextword(std::uint64_t offset) const;
@@ -212,7 +231,7 @@ private:
   // Painting (panelview_paint.cpp).
   void setupfont();
   void paintrow(QPainter& p, const Row& row, int y, double xshift, const QRect& clip) const;
-  void drawmark(QPainter& p, double x, int y, unsigned char byte, bool selected) const;
+  void drawmark(QPainter& p, double x, int y, const paneldetail::Char& c, bool selected) const;
 
   engine::BlockText text_;
   std::uint64_t caret_ = 0;
@@ -230,9 +249,11 @@ private:
   double widest_ = 0;         // the widest line seen since the text was set, for the horizontal bar
   bool settingbars_ = false;
 
-  // Font metrics, per byte.
+  // Font metrics: of ASCII and of an odd byte (a box) per byte, of other characters as met.
   std::array<double, 256> advances_{};
   std::array<std::int64_t, 256> fixed_{}; // the same in 64ths of a pixel
+  std::int64_t markfixed_ = 64;           // a box with a hex code
+  mutable std::unordered_map<char32_t, std::int64_t> widths_;
   int lineheight_ = 1;
   int ascent_ = 1;
 

@@ -204,7 +204,7 @@ void PanelView::accessreplace(std::uint64_t pos, std::uint64_t len, std::string_
 QRect PanelView::accessrect(std::uint64_t pos) const {
   const QPoint at = caretpoint(pos);
   if (at.y() < 0 || at.y() >= viewport()->height()) return {};
-  const double w = pos < text_.size() ? advances_[text_.at(pos)] : advances_[' '];
+  const double w = pos < text_.size() ? width(charat(charfloor(pos))) : advances_[' '];
   return QRect(viewport()->mapTo(this, at), QSize(std::max(1, static_cast<int>(w)), lineheight_));
 }
 

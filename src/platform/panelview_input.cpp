@@ -72,27 +72,13 @@ bool editingkey(QKeyEvent* e) {
   return plain && !t.isEmpty() && t[0] >= u' ' && t[0] != u'\x7f';
 }
 
-// Text for the clipboard and drags: the characters as the panel holds them, a break as one
-// line feed.
-QString outgoing(std::string_view bytes) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(bytes.size()));
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      out.append(u'\n');
-      ++i;
-    } else {
-      out.append(fromcp1252(static_cast<unsigned char>(bytes[i])));
-    }
-  }
-  return out;
-}
-
 } // namespace
 
 QMimeData* PanelView::mimeforselection() const {
   auto data = std::make_unique<QMimeData>();
-  data->setText(outgoing(selectedbytes()));
+  // The characters as the panel holds them (an odd byte as its Windows-1252 character), a
+  // break as one line feed.
+  data->setText(toqtlines(selectedbytes()));
   return data.release(); // the clipboard or the drag owns it
 }
 
@@ -558,9 +544,24 @@ void PanelView::inputMethodEvent(QInputMethodEvent* e) {
     if (!commit.isEmpty() || e->replacementLength() > 0) {
       std::uint64_t from = selfrom(), to = selto();
       if (from == to && (e->replacementStart() != 0 || e->replacementLength() != 0)) {
-        const std::int64_t start = static_cast<std::int64_t>(caret_) + e->replacementStart();
-        from = static_cast<std::uint64_t>(std::max<std::int64_t>(0, start));
-        to = std::min(text_.size(), from + static_cast<std::uint64_t>(e->replacementLength()));
+        // The input method counts in UTF-16 units from the caret: walked a character at a
+        // time, within the caret's line.
+        const auto units = [](const paneldetail::Char& c) { return c.code >= 0x10000 ? 2 : 1; };
+        const std::uint64_t line = lineof(caret_);
+        from = caret_;
+        for (int back = -e->replacementStart(); back > 0 && from > linestart(line);) {
+          from = charfloor(from - 1);
+          back -= units(charat(from));
+        }
+        for (int ahead = e->replacementStart(); ahead > 0 && from < lineend(line);) {
+          ahead -= units(charat(from));
+          from = nextpos(from);
+        }
+        to = from;
+        for (int len = e->replacementLength(); len > 0 && to < lineend(line);) {
+          len -= units(charat(to));
+          to = nextpos(to);
+        }
       }
       userreplace(from, to - from, fromqtlines(commit), true);
     }
@@ -579,8 +580,15 @@ QVariant PanelView::inputMethodQuery(Qt::InputMethodQuery query) const {
   // line is never handed over whole.
   constexpr std::uint64_t kAround = 512;
   const std::uint64_t line = lineof(caret_);
-  const std::uint64_t from = std::max(linestart(line), caret_ > kAround ? caret_ - kAround : 0);
-  const std::uint64_t to = std::min(lineend(line), caret_ + kAround);
+  const std::uint64_t from =
+      charceil(std::max(linestart(line), caret_ > kAround ? caret_ - kAround : 0));
+  const std::uint64_t to = charfloor(std::min(lineend(line), caret_ + kAround));
+  // Positions are UTF-16 units into the surrounding text.
+  const auto units = [&](std::uint64_t a, std::uint64_t b) {
+    std::string bytes;
+    text_.copy(a, b - a, bytes);
+    return static_cast<int>(toqt(bytes).size());
+  };
   switch (query) {
   case Qt::ImEnabled:
     return !readonly_;
@@ -591,9 +599,9 @@ QVariant PanelView::inputMethodQuery(Qt::InputMethodQuery query) const {
   case Qt::ImFont:
     return viewport()->font();
   case Qt::ImCursorPosition:
-    return static_cast<int>(caret_ - from);
+    return units(from, caret_);
   case Qt::ImAnchorPosition:
-    return static_cast<int>(std::clamp(anchor_, from, to) - from);
+    return units(from, std::clamp(anchor_, from, to));
   case Qt::ImSurroundingText: {
     std::string bytes;
     text_.copy(from, to - from, bytes);

@@ -16,6 +16,8 @@
 
 namespace platform {
 
+using paneldetail::Char;
+using paneldetail::eachchar;
 using paneldetail::ismark;
 using paneldetail::kMargin;
 
@@ -43,13 +45,17 @@ void PanelView::setupfont() {
   const QFontMetricsF fm(f);
   const QFontMetricsF mm(markfont(f));
   const double mark = std::ceil(mm.horizontalAdvance(QStringLiteral("00")) + 4);
+  markfixed_ = std::llround(mark * 64);
+  widths_.clear();
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
-    // Every byte has one width wherever it stands, so a tab is a blank of a fixed width (the
-    // width of eight spaces) rather than a jump to the next tab stop.
-    advances_[byte] = ismark(byte)   ? mark
+    // Every character has one width wherever it stands, so a tab is a blank of a fixed width
+    // (the width of eight spaces) rather than a jump to the next tab stop. A byte from 0x80 on
+    // stands here for an odd byte: a box.
+    const Char c{0, 1, byte, byte >= 0x80};
+    advances_[byte] = ismark(c)      ? mark
                       : byte == '\t' ? 8 * fm.horizontalAdvance(QLatin1Char(' '))
-                                     : fm.horizontalAdvance(fromcp1252(byte));
+                                     : fm.horizontalAdvance(QLatin1Char(static_cast<char>(byte)));
     if (advances_[byte] <= 0) advances_[byte] = mark;
     fixed_[byte] = std::max<std::int64_t>(1, std::llround(advances_[byte] * 64));
     advances_[byte] = static_cast<double>(fixed_[byte]) / 64;
@@ -60,6 +66,24 @@ void PanelView::setupfont() {
   widest_ = 0;
 }
 
+std::int64_t PanelView::fixedwidth(const Char& c) const {
+  if (c.odd || c.code < 0x80) return fixed_[static_cast<unsigned char>(c.code)];
+  if (ismark(c)) return markfixed_;
+  const auto found = widths_.find(c.code);
+  if (found != widths_.end()) return found->second;
+  // Measured once per character and font. A character of no width of its own (a combining
+  // mark, a joiner) keeps none: it stands on the character before it.
+  const QFontMetricsF fm(viewport()->font());
+  const double w = fm.horizontalAdvance(QString::fromUcs4(&c.code, 1));
+  const std::int64_t fixed = std::max<std::int64_t>(0, std::llround(w * 64));
+  widths_.emplace(c.code, fixed);
+  return fixed;
+}
+
+double PanelView::width(const Char& c) const {
+  return static_cast<double>(fixedwidth(c)) / 64;
+}
+
 void PanelView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
@@ -68,8 +92,9 @@ void PanelView::changeEvent(QEvent* event) {
   }
 }
 
-void PanelView::drawmark(QPainter& p, double x, int y, unsigned char byte, bool selected) const {
-  const double w = advances_[byte];
+void PanelView::drawmark(QPainter& p, double x, int y, const Char& c, bool selected) const {
+  const double w = width(c);
+  const auto byte = static_cast<unsigned char>(c.code);
   const QRectF box(x + 1, y + 2, w - 2, lineheight_ - 4);
   const QPalette& pal = palette();
   const QColor ink = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
@@ -99,8 +124,9 @@ void PanelView::paintrow(QPainter& p, const Row& row, int y, double xshift,
     const double left = std::max(0.0, clip.left() - xshift - 1);
     const double right = clip.right() - xshift + 1;
     from = lineoffsetatx(row.line, left);
-    if (from > row.start) from = from - 1;
-    to = std::min(row.end, lineoffsetatx(row.line, right) + 1);
+    if (from > row.start) from = charfloor(from - 1);
+    const std::uint64_t last = lineoffsetatx(row.line, right);
+    to = std::min(row.end, last + charat(last).len);
     x = xshift + xinline(row.line, from);
   }
   const std::uint64_t sa = selfrom(), sb = selto();
@@ -118,39 +144,42 @@ void PanelView::paintrow(QPainter& p, const Row& row, int y, double xshift,
     p.fillRect(QRectF(xa, y, xb - xa, lineheight_), pal.brush(group, QPalette::Highlight));
   }
 
-  std::string bytes;
-  text_.copy(from, to - from, bytes);
   const QColor ink = pal.color(group, QPalette::Text);
   const QColor selink = pal.color(group, QPalette::HighlightedText);
+  // Runs of ordinary characters with one look are drawn together, each from the x the view
+  // measured for its first character.
   QString run;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const std::uint64_t at = from + i;
-    const bool selected = at >= sa && at < sb;
-    if (ismark(b) || b == '\t') {
-      if (b != '\t') drawmark(p, x, y, b, selected);
-      x += advances_[b];
-      ++i;
-      continue;
-    }
-    // A run of ordinary characters with one look.
+  double runx = x;
+  bool runselected = false;
+  const auto flush = [&] {
+    if (run.isEmpty()) return;
+    p.setPen(runselected ? selink : ink);
+    p.drawText(QPointF(runx, y + ascent_), run);
     run.clear();
-    double w = 0;
-    std::size_t j = i;
-    while (j < bytes.size()) {
-      const auto c = static_cast<unsigned char>(bytes[j]);
-      const std::uint64_t cat = from + j;
-      if (ismark(c) || c == '\t' || (cat >= sa && cat < sb) != selected || j - i >= 64) break;
-      run.append(fromcp1252(c));
-      w += advances_[c];
-      ++j;
+  };
+  eachchar(text_, from, to, [&](const Char& c) {
+    const bool selected = c.pos >= sa && c.pos < sb;
+    if (ismark(c) || c.code == '\t') {
+      flush();
+      if (c.code != '\t') drawmark(p, x, y, c, selected);
+      x += width(c);
+      return true;
     }
-    p.setPen(selected ? selink : ink);
-    p.drawText(QPointF(x, y + ascent_), run);
-    x += w;
-    i = j;
-  }
+    if (selected != runselected || run.size() >= 64) flush();
+    if (run.isEmpty()) {
+      runx = x;
+      runselected = selected;
+    }
+    if (c.code < 0x10000) {
+      run.append(QChar(static_cast<char16_t>(c.code)));
+    } else {
+      run.append(QChar(QChar::highSurrogate(c.code)));
+      run.append(QChar(QChar::lowSurrogate(c.code)));
+    }
+    x += width(c);
+    return true;
+  });
+  flush();
 }
 
 void PanelView::paintEvent(QPaintEvent* event) {

@@ -264,12 +264,12 @@ TEST_F(MemoContract, KeysEditMoveAndSelect) {
   const Case cases[] = {
       {"typing", "", {0, 0}, {typed(u"a"), typed(u"b"), typed(u"c")}, "abc", {3, 0}, 3},
       {"typing over a selection", "hello", {1, 3}, {typed(u"X")}, "hXo", {2, 0}, 1},
-      {"the code page: ? for what it lacks, a no-break space kept",
+      {"every character kept in UTF-8, a no-break space too",
        "",
        {0, 0},
        {typed(u"\u0436"), typed(u"\u20AC"), typed(u"\u00A0"), typed(u"\U0001F600")},
-       "?\x80\xA0?",
-       {4, 0},
+       "\xD0\xB6\xE2\x82\xAC\xC2\xA0\xF0\x9F\x98\x80",
+       {11, 0},
        4},
       {"Backspace takes a whole break",
        "a\r\nb",
@@ -483,8 +483,10 @@ TEST_F(MemoContract, ClipboardKeepsTheCodePage) {
     clipboard->setText(qs(u"\u017C\u00F3\u0142w\u00A0\u20AC\U0001F600\nz\r\n"));
     memo.setselstart(2);
     way.paste(memo);
-    EXPECT_EQ(memo.text(), "x ?\xF3?w\xA0\x80?\r\nz\r\n y") << way.what;
-    EXPECT_EQ(selection(), (Selection{14, 0})) << way.what;
+    EXPECT_EQ(memo.text(),
+              "x \xC5\xBC\xC3\xB3\xC5\x82w\xC2\xA0\xE2\x82\xAC\xF0\x9F\x98\x80\r\nz\r\n y")
+        << way.what;
+    EXPECT_EQ(selection(), (Selection{23, 0})) << way.what;
     EXPECT_EQ(changes.count(), 2) << way.what;
   }
 }
@@ -504,7 +506,7 @@ TEST_F(MemoContract, DroppedTextGoesInAtTheDropPoint) {
   QDropEvent drop(at.at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(at.widget, &drop);
   EXPECT_TRUE(drop.isAccepted());
-  EXPECT_EQ(memo.text(), "alpha ?x\xA0\r\nbeta");
+  EXPECT_EQ(memo.text(), "alpha \xE4\xB8\xADx\xC2\xA0\r\nbeta");
   EXPECT_EQ(changes.count(), 1);
 }
 

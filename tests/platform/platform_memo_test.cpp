@@ -1,3 +1,4 @@
+#include "engine/encoding.h"
 #include "platform/cp1252.h"
 #include "platform/memo.h"
 #include "platform/memoprobe.h"
@@ -88,12 +89,13 @@ TEST_F(MemoTest, LineBreaksBecomeCrLf) {
   EXPECT_EQ(fullread(), expected);
 }
 
+// Every Windows-1252 character pasted is kept, as its UTF-8 form.
 TEST_F(MemoTest, EveryByteSurvivesPaste) {
   const std::string bytes = allbytes(false);
   QGuiApplication::clipboard()->setText(platform::fromcp1252(bytes));
   presskey(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(memo.text(), bytes);
-  EXPECT_EQ(fullread(), bytes);
+  EXPECT_EQ(memo.text(), engine::cp1252toutf8(bytes));
+  EXPECT_EQ(fullread(), engine::cp1252toutf8(bytes));
 }
 
 TEST_F(MemoTest, UnicodeLineBreaksArePlainBreaks) {
@@ -109,24 +111,26 @@ TEST_F(MemoTest, UnicodeLineBreaksArePlainBreaks) {
   EXPECT_EQ(fullread(), memo.text());
 }
 
-TEST_F(MemoTest, CharactersOutsideTheCodePageEnterAsQuestionMarks) {
+// Issue 17: the panels hold UTF-8, so no character typed, pasted or composed is lost (they
+// used to enter as '?' outside Windows-1252).
+TEST_F(MemoTest, CharactersOfEveryScriptEnterAsTheyAre) {
   typetext(qs(u"\u0142")); // l with stroke
   typetext(qs(u"\U0001F600"));
   typetext(qs(u"\u20AC"));
-  EXPECT_EQ(memo.text(), "??\x80");
+  EXPECT_EQ(memo.text(), "\xC5\x82\xF0\x9F\x98\x80\xE2\x82\xAC");
   // The view shows what the text holds: the user sees what is counted and saved.
-  EXPECT_EQ(fullread(), "??\x80");
+  EXPECT_EQ(fullread(), memo.text());
 
   memo.setText("");
   QGuiApplication::clipboard()->setText(qs(u"\u017C\u00F3\u0142w \U0001F600\u00A0"));
   presskey(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(memo.text(), "?\xF3?w ?\xA0");
+  EXPECT_EQ(memo.text(), "\xC5\xBC\xC3\xB3\xC5\x82w \xF0\x9F\x98\x80\xC2\xA0");
 
   memo.setText("");
   QInputMethodEvent compose;
   compose.setCommitString(qs(u"\u4E2D\u00E9"));
   QApplication::sendEvent(QApplication::focusWidget(), &compose);
-  EXPECT_EQ(memo.text(), "?\xE9");
+  EXPECT_EQ(memo.text(), "\xE4\xB8\xAD\xC3\xA9");
   EXPECT_EQ(fullread(), memo.text());
 }
 
@@ -263,18 +267,19 @@ TEST_F(MemoTest, SelectionCountsALineBreakAsTwo) {
 }
 
 TEST_F(MemoTest, ClipboardCarriesTheCharactersAsTheyAre) {
-  memo.setText("a\xA0\x80\r\nb");
+  // The panels hold UTF-8 (issue 17): a no-break space and a euro sign of two and three bytes.
+  memo.setText("a\xC2\xA0\xE2\x82\xAC\r\nb");
   memo.selectalltext();
-  EXPECT_EQ(memo.sellength(), 6);
+  EXPECT_EQ(memo.sellength(), 9);
   memo.copytoclipboard();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), qs(u"a\u00A0\u20AC\nb"));
   memo.cuttoclipboard();
   EXPECT_EQ(memo.text(), "");
   memo.pastefromclipboard();
   memo.pastefromclipboard();
-  EXPECT_EQ(memo.text(), "a\xA0\x80\r\nba\xA0\x80\r\nb");
+  EXPECT_EQ(memo.text(), "a\xC2\xA0\xE2\x82\xAC\r\nba\xC2\xA0\xE2\x82\xAC\r\nb");
   memo.undoedit();
-  EXPECT_EQ(memo.text(), "a\xA0\x80\r\nb");
+  EXPECT_EQ(memo.text(), "a\xC2\xA0\xE2\x82\xAC\r\nb");
 }
 
 TEST_F(MemoTest, ClickAndReleaseSignals) {

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -546,4 +547,26 @@ TEST(PanelAccess, APanelTellsClientsWhatIsTypedAndGivesItsText) {
   EXPECT_EQ(caret->position, 1);
   EXPECT_EQ(face->textInterface()->text(0, 4), QStringLiteral("xone"));
   EXPECT_EQ(face->textInterface()->cursorPosition(), 1);
+
+  // Text beyond ASCII (the panels hold UTF-8): offsets count UTF-16 units, an emoji two.
+  events.clear();
+  received = &events;
+  platform::setpanelaccessreceiver(keep);
+  QInputMethodEvent typed;
+  typed.setCommitString(qs(u"\u65E5\u672C\u8A9E caf\u00E9\U0001F600"));
+  QApplication::sendEvent(&view, &typed);
+  platform::setpanelaccessreceiver(nullptr);
+  received = nullptr;
+  const auto got = std::find_if(events.begin(), events.end(),
+                                [](const Seen& s) { return s.type == QAccessible::TextInserted; });
+  ASSERT_NE(got, events.end());
+  EXPECT_EQ(got->position, 1);
+  EXPECT_EQ(got->inserted, qs(u"\u65E5\u672C\u8A9E caf\u00E9\U0001F600"));
+  QAccessibleTextInterface* t = face->textInterface();
+  EXPECT_EQ(t->characterCount(), 19); // "x日本語 café😀one\r\ntwo"
+  EXPECT_EQ(t->cursorPosition(), 11);
+  EXPECT_EQ(t->text(1, 4), qs(u"\u65E5\u672C\u8A9E"));
+  EXPECT_EQ(t->text(5, 11), qs(u"caf\u00E9\U0001F600"));
+  t->setSelection(0, 5, 9);
+  EXPECT_EQ(memo.seltext(), "caf\xC3\xA9");
 }

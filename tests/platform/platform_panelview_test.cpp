@@ -208,22 +208,24 @@ TEST_F(PanelViewTest, InputMethodPreeditAndCommit) {
   QInputMethodEvent commit;
   commit.setCommitString(qs(u"\u00E9"));
   QApplication::sendEvent(&view, &commit);
-  EXPECT_EQ(text(), "a\xE9"
+  EXPECT_EQ(text(), "a\xC3\xA9"
                     "b");
-  EXPECT_EQ(view.caret(), 2u);
+  EXPECT_EQ(view.caret(), 3u);
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(query(Qt::ImSurroundingText).toString(), qs(u"a\u00E9b"));
   EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 2);
 
-  // Outside the code page: "?", and a replacement range relative to the caret.
+  // A replacement range relative to the caret, in UTF-16 units: the "é" before it goes whole.
   QInputMethodEvent replace;
   replace.setCommitString(qs(u"\u4E2D"), -1, 1);
   QApplication::sendEvent(&view, &replace);
-  EXPECT_EQ(text(), "a?b");
+  EXPECT_EQ(text(), "a\xE4\xB8\xAD"
+                    "b");
   view.setreadonly(true);
   EXPECT_FALSE(query(Qt::ImEnabled).toBool());
   QApplication::sendEvent(&view, &commit);
-  EXPECT_EQ(text(), "a?b");
+  EXPECT_EQ(text(), "a\xE4\xB8\xAD"
+                    "b");
 }
 
 // The context menu's commands are enabled as they apply.
@@ -309,6 +311,118 @@ TEST_F(PanelViewTest, WrapOnAndOffScrollBars) {
   const QPoint end = view.caretpoint(view.caret());
   EXPECT_GE(end.y(), 0);
   EXPECT_LT(end.y(), view.viewport()->height());
+}
+
+} // namespace
+
+namespace {
+
+// UTF-8 (issue 17): a well-formed sequence is one character for every key, and a byte that
+// belongs to none (an odd byte) is one of its own. Each case puts the caret at `at`, presses
+// the key and looks at the text and the caret.
+TEST_F(PanelViewTest, KeysStepOverWholeCharacters) {
+  const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600, four bytes
+  const std::string han = "\xE6\x97\xA5";       // U+65E5, three bytes
+  struct Case {
+    const char* what;
+    std::string text;
+    std::uint64_t at;
+    Qt::Key key;
+    std::string result;
+    std::uint64_t caret;
+  };
+  const Case cases[] = {
+      {"Right over an emoji", "a" + emoji + "b", 1, Qt::Key_Right, "a" + emoji + "b", 5},
+      {"Left over an emoji", "a" + emoji + "b", 5, Qt::Key_Left, "a" + emoji + "b", 1},
+      {"Backspace takes an emoji whole", "a" + emoji + "b", 5, Qt::Key_Backspace, "ab", 1},
+      {"Delete takes a Chinese character whole", han + han, 0, Qt::Key_Delete, han, 0},
+      {"an odd byte is one character", "a\xE9\xE6\x97", 1, Qt::Key_Delete, "a\xE6\x97", 1},
+      {"a cut sequence is two odd bytes", "a\xE6\x97", 3, Qt::Key_Backspace, "a\xE6", 2},
+      {"CR LF stays one unit", "\xC3\xA9\r\nx", 2, Qt::Key_Right, "\xC3\xA9\r\nx", 4},
+      {"End of a line of accents", "\xC3\xA9\xC3\xA9\r\nx", 0, Qt::Key_End, "\xC3\xA9\xC3\xA9\r\nx",
+       4},
+  };
+  for (const Case& c : cases) {
+    view.assign(c.text, false);
+    view.select(c.at, c.at);
+    presskey(c.key);
+    EXPECT_EQ(text(), c.result) << c.what;
+    EXPECT_EQ(view.caret(), c.caret) << c.what;
+  }
+  // A place asked for inside a character stands before it.
+  view.assign("a" + emoji, false);
+  for (std::uint64_t inside : {2u, 3u, 4u}) {
+    view.select(inside, inside);
+    EXPECT_EQ(view.caret(), 1u) << inside;
+  }
+  // Word jumps and a double click take Chinese, Greek and accented letters as letters.
+  view.assign("\xCE\xB1\xCE\xB2 " + han + han + " caf\xC3\xA9.", false);
+  view.select(0, 0);
+  presskey(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(view.caret(), 5u);
+  presskey(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(view.caret(), 12u);
+  presskey(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view.selto() - view.selfrom(), 5u); // "café"
+}
+
+// What is typed, pasted and copied is Unicode both ways: the clipboard gives back what was put
+// in, the no-break space included; an odd byte copies as its Windows-1252 character.
+TEST_F(PanelViewTest, CopyAndPasteCarryUnicode) {
+  const QString mixed = qs(u"\u65E5\u672C\u8A9E \u03B1\u03B2\u03B3 caf\u00E9\u00A0\U0001F600\nz");
+  QApplication::clipboard()->setText(mixed);
+  view.assign("", false);
+  presskey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text(), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xCE\xB1\xCE\xB2\xCE\xB3 "
+                    "caf\xC3\xA9\xC2\xA0\xF0\x9F\x98\x80\r\nz");
+  QApplication::clipboard()->clear();
+  presskey(Qt::Key_A, Qt::ControlModifier);
+  presskey(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), mixed);
+
+  view.assign("x\xE9\x80y", false);
+  view.select(0, 4);
+  presskey(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), qs(u"x\u00E9\u20ACy"));
+
+  typetext(qs(u"\u00E9\u65E5"));
+  EXPECT_EQ(text(), "\xC3\xA9\xE6\x97\xA5");
+}
+
+// An odd byte is a box, as wide as a control character's, never hidden; a character of the
+// text is as wide as its glyph. On a long line of multi-byte characters the checkpoints and
+// the wrapped rows' cuts stand between characters.
+TEST_F(PanelViewTest, OddBytesAreBoxesAndLongLinesCutBetweenCharacters) {
+  view.setwrap(false);
+  view.assign(std::string("a\0b", 3), false);
+  const int nul = view.caretpoint(2).x() - view.caretpoint(1).x();
+  view.assign("a\xE9z", false);
+  const QPoint a = view.caretpoint(1), b = view.caretpoint(2);
+  EXPECT_EQ(b.x() - a.x(), nul);
+  EXPECT_GT(inked(QRect(a.x() + 1, a.y(), b.x() - a.x() - 2, view.rowheight())), 0);
+  view.assign("a\xC3\xA9z", false);
+  EXPECT_LT(view.caretpoint(3).x() - view.caretpoint(1).x(), nul);
+
+  // 3-byte characters against 256-byte checkpoints and 64 KiB segments: no multiple of either
+  // is a character's start. Every caret position reached by End and by clicks stands at one.
+  std::string line;
+  for (int i = 0; i < 40000; ++i)
+    line += "\xE6\x97\xA5";
+  for (const bool wrap : {false, true}) {
+    view.setwrap(wrap);
+    view.assign(line, false);
+    presskey(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view.caret(), line.size()) << wrap;
+    for (int k = 0; k < 20; ++k) {
+      presskey(wrap ? Qt::Key_Up : Qt::Key_Left);
+      EXPECT_EQ(view.caret() % 3, 0u) << wrap << " " << k;
+    }
+    const QPoint at = view.caretpoint(view.caret());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at + QPoint(3, 2));
+    EXPECT_EQ(view.caret() % 3, 0u) << wrap;
+    presskey(Qt::Key_Backspace);
+    EXPECT_EQ(view.model().size() % 3, 0u) << wrap;
+  }
 }
 
 } // namespace

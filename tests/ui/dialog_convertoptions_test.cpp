@@ -4,8 +4,10 @@
 #include "app/convertU.h"
 #include "dialog_util.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,7 +156,7 @@ TEST_F(ConvertOptions, SaveStoresTheBoxesAndTheMainWindowsLabelsFollow) {
   w->Memo1->setText("a;b\r\nc");
   QTest::mouseClick(w->ConvertallB, Qt::LeftButton);
   EXPECT_EQ(w->Memo2->text(), "ab\r\nc");
-  EXPECT_EQ(w->Memo3->text(), "a;b\xE9-c");
+  EXPECT_EQ(w->Memo3->text(), "a;b\xC3\xA9-c"); // the panel's UTF-8
   // Saving the default pair of characters stores its usual form.
   open([](TConvertF& d) {
     typeinto(d.f12E, ", ");
@@ -208,3 +210,39 @@ TEST_F(ConvertOptions, TheHelpButtonShowsFourLinesAndTheDialogStays) {
 }
 
 } // namespace
+
+// Pairs keep their stored form of Windows-1252 codes (issue 17): a box refuses a character
+// that form cannot hold, typed or pasted, and the dialog says why; the characters it can hold
+// go in as before, and the next accepted change clears the reason.
+TEST_F(ConvertOptions, ABoxRefusesWhatAPairCannotStoreAndSaysWhy) {
+  open([](TConvertF& d) {
+    EXPECT_TRUE(d.refusedL->text().isEmpty());
+    typeinto(d.f12E, "a");
+    QInputMethodEvent compose;
+    compose.setCommitString(QString::fromUtf8("日"));
+    QApplication::sendEvent(d.f12E, &compose);
+    EXPECT_EQ(d.f12E->text(), "a");
+    EXPECT_EQ(d.refusedL->text(),
+              QString::fromUtf8("“日” refused: pairs hold Windows-1252 characters only."));
+    EXPECT_TRUE(d.refusedL->isVisible());
+    // It stands inside the dialog, clear of the buttons.
+    EXPECT_LE(d.refusedL->geometry().right(), d.width());
+    EXPECT_LE(d.refusedL->geometry().bottom(), d.saveconvoptB->y());
+
+    QApplication::clipboard()->setText(QString::fromUtf8("\U0001F600"));
+    d.t12E->setFocus();
+    d.t12E->selectAll();
+    DialogTest::key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.t12E->text(), ",");
+    EXPECT_EQ(d.refusedL->text(),
+              QString::fromUtf8("“\U0001F600” refused: pairs hold Windows-1252 characters only."));
+
+    QInputMethodEvent accent;
+    accent.setCommitString(QString::fromUtf8("é"));
+    QApplication::sendEvent(d.f12E, &accent);
+    EXPECT_EQ(d.f12E->text(), QString::fromUtf8("aé"));
+    EXPECT_TRUE(d.refusedL->text().isEmpty());
+    d.saveconvoptB->click();
+  });
+  EXPECT_EQ(settings.f12, "97&233");
+}

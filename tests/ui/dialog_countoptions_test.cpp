@@ -182,7 +182,7 @@ TEST_F(CountOptions, SaveStoresEveryControlAndTheMainWindowFollows) {
 }
 
 TEST_F(CountOptions, SaveAtOnceChangesNothingButTheWordBox) {
-  settings.deftocount = "caf\xE9";
+  settings.deftocount = "caf\xC3\xA9"; // program texts are UTF-8
   settings.matchcase = true;
   settings.wholewords = false;
   w->tocountE->setText("typed");

@@ -51,8 +51,15 @@ TEST_F(ConvertTest, Panel1GoesIntoPanel2And3WithTheirPairs) {
       // Line breaks on either side; a lone CR in a panel becomes a line break.
       {{"13&10", "32", "44", "13&10"}, "a,b\r\nc", "a,b c", "a\r\nb\r\nc"},
       {{"32", "13", "", "44"}, "a b", "a\r\nb", "a b"}, // an empty From changes nothing
-      // Case-sensitive: only "A" is replaced; codes beyond ASCII are Windows-1252.
-      {{"65", "66", "233", "128"}, "aA\xE9", "aB\xE9", "aA\x80"},
+      // Case-sensitive: only "A" is replaced. Codes beyond ASCII are Windows-1252 characters,
+      // replaced as their UTF-8 forms in the panel's UTF-8: 233 is "\u00E9", 128 "\u20AC".
+      {{"65", "66", "233", "128"}, "aA\xC3\xA9", "aB\xC3\xA9", "aA\xE2\x82\xAC"},
+      {{"233", "101", "", ""},
+       "caf\xC3\xA9 \xE6\x97\xA5",
+       "cafe \xE6\x97\xA5",
+       "caf\xC3\xA9 \xE6\x97\xA5"},
+      // An odd byte of value 233 in the text is no "\u00E9": it stays as it is.
+      {{"233", "101", "", ""}, "caf\xE9", "caf\xE9", "caf\xE9"},
       {{"44&32", "", "44&32", "13&10"}, "x, y, z", "xyz", "x\r\ny\r\nz"},
   };
   for (const auto& c : cases) {

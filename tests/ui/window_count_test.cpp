@@ -3,9 +3,13 @@
 #include "app/MyStatusBar.h"
 #include "engine/counting.h"
 #include "platform/memo.h"
+#include "platform/paneltext.h"
 #include "window_util.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,4 +183,61 @@ TEST_F(WindowTest, SelectionCounterCountsNoLineBreaks) {
   QTest::mouseRelease(start.widget, Qt::LeftButton, Qt::NoModifier, end);
   EXPECT_EQ(w->actmemo, w->Memo1);
   EXPECT_EQ(w->stb1->status(), "Selection: 10 characters / 2 words.");
+}
+
+// Issue 17: text of any script pasted into panel 1 with the paste key is kept and counted by
+// characters, not bytes; typing counts it live, the specific word may be any text, and the
+// selection counter counts the same way. A text Windows-1252 can hold counts as it always did.
+TEST_F(WindowTest, PastedTextOfAnyScriptIsCountedInCharacters) {
+  const struct {
+    QString pasted;
+    const char* chars;
+    const char* words;
+  } cases[] = {
+      {QString::fromUtf8("日本語のテキスト 中文"), "11", "2"},
+      {QString::fromUtf8("Καλημέρα κόσμε"), "14", "2"},
+      {QString::fromUtf8("😀 😀😀 ok"), "7", "3"},
+      {QString::fromUtf8("café, naïve\n§ x°y"), "16", "4"}, // the separators beyond ASCII
+  };
+  for (const auto& c : cases) {
+    w->Memo1->setText("");
+    QApplication::clipboard()->setText(c.pasted);
+    w->Memo1->setFocus();
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(platform::toqt(w->Memo1->text()), QString(c.pasted).replace(u'\n', "\r\n"));
+    click(w->CountallB);
+    EXPECT_EQ(w->chars1L->text(), c.chars) << c.pasted.toStdString();
+    EXPECT_EQ(w->words1L->text(), c.words) << c.pasted.toStdString();
+  }
+
+  setmode(false, true);
+  w->Memo1->setText("");
+  w->Memo1->setFocus();
+  QInputMethodEvent compose;
+  compose.setCommitString(QString::fromUtf8("日é 😀"));
+  QApplication::sendEvent(QApplication::focusWidget(), &compose);
+  EXPECT_EQ(w->chars1L->text(), "4");
+  EXPECT_EQ(w->words1L->text(), "2");
+  press(Qt::Key_Backspace); // the emoji goes whole
+  EXPECT_EQ(w->Memo1->text(), "\xE6\x97\xA5\xC3\xA9 ");
+  EXPECT_EQ(w->chars1L->text(), "3");
+  EXPECT_EQ(w->words1L->text(), "1");
+
+  setmode(true, false);
+  // The same count as the 8-bit path gives the same text with letters of one byte.
+  w->Memo1->setText("\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5 \xCE\xB1 \xE6\x97\xA5\xE6\x97\xA5x");
+  w->tocountE->setText(QString::fromUtf8("日日"));
+  for (const bool whole : {false, true}) {
+    w->wwCB->setChecked(whole);
+    press(Qt::Key_F2);
+    EXPECT_EQ(w->sw1L->text(), QString::fromStdString(num(engine::countword(
+                                   "rrr a rrx", "rr", w->mcCB->isChecked(), whole))))
+        << whole;
+  }
+
+  setmode(false, false);
+  w->Memo1->setText("\xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80x");
+  w->Memo1->setFocus();
+  press(Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(w->stb1->status(), "Selection: 5 characters / 2 words.");
 }

@@ -92,8 +92,14 @@ TEST_F(FindTest, FindNextStepsThroughThePanelAndStartsOver) {
       {"aaaa", "aa", false, {{0, 2}, {2, 2}, {2, 0}}},
       {"xx abc aBc", "ABC", false, {{3, 3}, {7, 3}}},
       {"xx abc aBc ABC", "ABC", true, {{11, 3}, {11, 0}}},
-      // Only A-Z fold: the accented letters of the code page compare exactly.
-      {"\xC4 \xE4", QStringLiteral(u"\u00E4"), false, {{2, 1}, {2, 0}}},
+      // Only A-Z fold: accented letters compare exactly. Offsets are the panel's UTF-8 bytes.
+      {"\xC3\x84 \xC3\xA4", QStringLiteral(u"\u00E4"), false, {{3, 2}, {3, 0}}},
+      // Any character can be found (issue 17), and never half of one: "\xA9" is no match
+      // inside "\xC3\xA9".
+      {"\xE6\x97\xA5 \xF0\x9F\x98\x80 \xE6\x97\xA5",
+       QStringLiteral(u"\u65E5"),
+       false,
+       {{0, 3}, {9, 3}, {9, 0}}},
       // A line break counts two; a found occurrence may span one.
       {"one\r\ntwo\r\none", "e\r\n", false, {{2, 3}, {2, 0}}},
       {"one\r\ntwo\r\none", "one", false, {{0, 3}, {10, 3}, {10, 0}}},
@@ -291,8 +297,9 @@ TEST_F(FindTest, ReplaceAllRewritesThePanelAsOneEditThatUndoTakesBack) {
       {"AbAB ab", "ab", "x", true, "AbAB x"},
       {"AbAB ab", "ab", "x", false, "xx x"},
       {"Line1\r\nLine2\r\n", "e1", "e one\nthen", true, "Line one\r\nthen\r\nLine2\r\n"},
-      {"caf\xE9 \xC9", QStringLiteral(u"\u00E9"), QStringLiteral(u"\u20AC\u0100"), false,
-       "caf\x80? \xC9"},
+      // Any character, in the panel's UTF-8 (issue 17: "\u0100" used to become "?").
+      {"caf\xC3\xA9 \xC3\x89", QStringLiteral(u"\u00E9"), QStringLiteral(u"\u20AC\u0100"), false,
+       "caf\xE2\x82\xAC\xC4\x80 \xC3\x89"},
   };
   for (const ReplaceAllCase& c : cases) {
     w->Memo2->setText(c.text);

@@ -230,7 +230,7 @@ TEST_F(SettingsTest, BooleansThatDoNotConvertTakeTheirDefaults) {
   EXPECT_FALSE(settings.typecount); // empty: the default
 }
 
-TEST_F(SettingsTest, TextsAreUtf8InTheFileAndWindows1252InTheProgram) {
+TEST_F(SettingsTest, TextsAreUtf8InTheFileAndInTheProgram) {
   const struct {
     QByteArray stored;  // the word's value in the file
     QString shown;      // in the word box
@@ -238,7 +238,8 @@ TEST_F(SettingsTest, TextsAreUtf8InTheFileAndWindows1252InTheProgram) {
   } cases[] = {
       {"caf\xC3\xA9 \xE2\x82\xAC", QString::fromUtf8("café €"), "caf\xC3\xA9 \xE2\x82\xAC"},
       {"caf\xE9 \x80", QString::fromUtf8("café €"), "caf\xC3\xA9 \xE2\x82\xAC"}, // not UTF-8
-      {"\xE2\x98\xBA", "?", "?"}, // outside Windows-1252
+      // Outside Windows-1252: kept since the program's texts are UTF-8 (issue 17; was "?").
+      {"\xE2\x98\xBA", QString::fromUtf8("\u263A"), "\xE2\x98\xBA"},
       {QByteArray(3000, 'w'), QString(2047, 'w'), QByteArray(2047, 'w')},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "MyStatusBar.h"
 #include "engine/pairs.h"
+#include "engine/replace.h"
 #include "panelencoding.h"
 #include "platform/application.h"
 #include "platform/memo.h"

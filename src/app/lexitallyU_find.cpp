@@ -1,6 +1,7 @@
 // The main window's Find and Replace commands on the current panel.
 #include "MyStatusBar.h"
 #include "engine/findnext.h"
+#include "engine/replace.h"
 #include "lexitallyU.h"
 #include "panelencoding.h"
 #include "platform/finddialogs.h"

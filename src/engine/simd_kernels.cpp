@@ -116,6 +116,9 @@ static inline bool utf8count(const unsigned char* p, std::size_t len, std::uint6
     lost += p[k] == '\r' || p[k] == '\n' || (p[k] & 0xC0) == 0x80;
   return utf8clean(p, len);
 }
+static inline bool utf8lean(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  return utf8count(p, len, lost);
+}
 static inline unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(std::popcount(x));
 }
@@ -260,6 +263,30 @@ LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::ui
   lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) == 0xFFFF;
+}
+LEXITALLY_INLINE bool utf8lean(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  if (leangated(p[-1]) || leangated(p[-2])) return false;
+  const __m128i gate = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeanGate.data()));
+  const __m128i breaks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLineBreak.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F), lead2 = _mm_set1_epi8(0x42),
+                lead3 = _mm_set1_epi8(0x60), c0 = _mm_set1_epi8(-65);
+  __m128i ok = _mm_set1_epi8(-1), acc = _mm_setzero_si128();
+  for (std::size_t k = 0; k < len; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1));
+    const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 2));
+    const __m128i must = _mm_or_si128(_mm_subs_epu8(p1, lead2), _mm_subs_epu8(p2, lead3));
+    const __m128i nc = _mm_cmpgt_epi8(x, c0);
+    const __m128i low = _mm_and_si128(x, nibble);
+    const __m128i special = _mm_subs_epu8(x, _mm_shuffle_epi8(gate, low));
+    ok = _mm_and_si128(ok, _mm_andnot_si128(special, _mm_xor_si128(must, nc)));
+    const __m128i crlf = _mm_cmpeq_epi8(_mm_shuffle_epi8(breaks, low), x);
+    acc = _mm_sub_epi8(acc, _mm_andnot_si128(crlf, nc));
+  }
+  const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+  lost = len - (static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))));
+  return _mm_movemask_epi8(ok) == 0xFFFF;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));
@@ -407,6 +434,36 @@ LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::ui
   lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
   return _mm256_testz_si256(e, e) != 0;
+}
+LEXITALLY_INLINE bool utf8lean(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  if (leangated(p[-1]) || leangated(p[-2])) return false;
+  const __m256i gate = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeanGate.data())));
+  const __m256i breaks = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLineBreak.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F), lead2 = _mm256_set1_epi8(0x42),
+                lead3 = _mm256_set1_epi8(0x60), c0 = _mm256_set1_epi8(-65);
+  __m256i ok = _mm256_set1_epi8(-1), acc = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < len; k += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
+    const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 2));
+    // Bit 7 of must: the byte has to be a continuation byte (a two-byte lead C2-DF or any
+    // later lead one back, a three-byte lead two back); nc: it is not one.
+    const __m256i must = _mm256_or_si256(_mm256_subs_epu8(p1, lead2), _mm256_subs_epu8(p2, lead3));
+    const __m256i nc = _mm256_cmpgt_epi8(x, c0);
+    const __m256i low = _mm256_and_si256(x, nibble);
+    const __m256i special = _mm256_subs_epu8(x, _mm256_shuffle_epi8(gate, low));
+    ok = _mm256_and_si256(ok, _mm256_andnot_si256(special, _mm256_xor_si256(must, nc)));
+    const __m256i crlf = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(breaks, low), x);
+    acc = _mm256_sub_epi8(acc, _mm256_andnot_si256(crlf, nc));
+  }
+  const __m256i sums = _mm256_sad_epu8(acc, _mm256_setzero_si256());
+  const __m128i half =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  lost = len - (static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half))));
+  return (~_mm256_movemask_epi8(ok)) == 0;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));

@@ -14,6 +14,14 @@
 #include <immintrin.h>
 #endif
 
+// Helpers of the kernels that have to melt into their callers' loops, whatever the budget the
+// compiler has left for inlining in this large file.
+#if defined(__GNUC__) || defined(__clang__)
+#define LEXITALLY_HOT static inline __attribute__((always_inline))
+#else
+#define LEXITALLY_HOT static inline
+#endif
+
 namespace engine::detail {
 
 Needle::Needle(std::string_view text, bool mc) : word(text), matchcase(mc) {

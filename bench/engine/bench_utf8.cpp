@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -73,10 +73,18 @@ const std::string& dense() {
   return t;
 }
 
+// The thread's processor time, not the wall clock: on a shared machine a pause of the thread
+// would land on one side of the ratio only.
+double cputime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <class F> double seconds(F f) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = cputime();
   benchmark::DoNotOptimize(f());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return cputime() - start;
 }
 
 void setlevel(benchmark::State& state, Level level) {

@@ -14,6 +14,14 @@
 #include <immintrin.h>
 #endif
 
+// Helpers of the kernels that have to melt into their callers' loops, whatever the budget the
+// compiler has left for inlining in this large file.
+#if defined(__GNUC__) || defined(__clang__)
+#define LEXITALLY_HOT static inline __attribute__((always_inline))
+#else
+#define LEXITALLY_HOT static inline
+#endif
+
 namespace engine::detail {
 
 Needle::Needle(std::string_view text, bool mc) : word(text), matchcase(mc) {
@@ -115,6 +123,29 @@ static inline bool utf8count(const unsigned char* p, std::size_t len, std::uint6
   for (std::size_t k = 0; k < len; ++k)
     lost += p[k] == '\r' || p[k] == '\n' || (p[k] & 0xC0) == 0x80;
   return utf8clean(p, len);
+}
+static inline bool utf8lean(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  return utf8count(p, len, lost);
+}
+// The pair check stands in for the lean one, a block at a time.
+struct Lean {
+  bool ok;
+  std::uint64_t nc;
+};
+static inline Lean leanstart() {
+  return {true, 0};
+}
+static inline void classifylean(const Block& b, const unsigned char* p, Lean& lean,
+                                std::uint64_t& sep, std::uint64_t& glue, std::uint64_t& brk) {
+  classify(b, sep, glue);
+  brk = linebreaks(b);
+  lean.ok = lean.ok && utf8clean(p, 64);
+  for (int k = 0; k < 64; ++k)
+    lean.nc += (p[k] & 0xC0) != 0x80;
+}
+static inline bool leanfinish(const Lean& lean, std::uint64_t& nc) {
+  nc = lean.nc;
+  return lean.ok;
 }
 static inline unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(std::popcount(x));
@@ -260,6 +291,75 @@ LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::ui
   lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) == 0xFFFF;
+}
+LEXITALLY_INLINE bool utf8lean(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  if (leangated(p[-1]) || leangated(p[-2])) return false;
+  const __m128i gate = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeanGate.data()));
+  const __m128i breaks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLineBreak.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F), lead2 = _mm_set1_epi8(0x42),
+                lead3 = _mm_set1_epi8(0x60), c0 = _mm_set1_epi8(-65);
+  __m128i ok = _mm_set1_epi8(-1), acc = _mm_setzero_si128();
+  for (std::size_t k = 0; k < len; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1));
+    const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 2));
+    const __m128i must = _mm_or_si128(_mm_subs_epu8(p1, lead2), _mm_subs_epu8(p2, lead3));
+    const __m128i nc = _mm_cmpgt_epi8(x, c0);
+    const __m128i low = _mm_and_si128(x, nibble);
+    const __m128i special = _mm_subs_epu8(x, _mm_shuffle_epi8(gate, low));
+    ok = _mm_and_si128(ok, _mm_andnot_si128(special, _mm_xor_si128(must, nc)));
+    const __m128i crlf = _mm_cmpeq_epi8(_mm_shuffle_epi8(breaks, low), x);
+    acc = _mm_sub_epi8(acc, _mm_andnot_si128(crlf, nc));
+  }
+  const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+  lost = len - (static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))));
+  return _mm_movemask_epi8(ok) == 0xFFFF;
+}
+// The lean check (see utf8lean) a block at a time, with the block's classes (as classify) and
+// line breaks from the same loads and nibbles. A separator's class bits are 1-7F, glue's 80.
+struct Lean {
+  __m128i ok, nc;
+};
+LEXITALLY_INLINE Lean leanstart() {
+  return {_mm_set1_epi8(-1), _mm_setzero_si128()};
+}
+LEXITALLY_INLINE void classifylean(const Block& b, const unsigned char* p, Lean& lean,
+                                   std::uint64_t& sep, std::uint64_t& glue, std::uint64_t& brk) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.lo.data()));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.hi.data()));
+  const __m128i gate = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeanGate.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F), lead2 = _mm_set1_epi8(0x42),
+                lead3 = _mm_set1_epi8(0x60), c0 = _mm_set1_epi8(-65), zero = _mm_setzero_si128();
+  int g[4], s[4], r[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = b.v[k];
+    const __m128i low = _mm_and_si128(x, nibble);
+    const __m128i cls =
+        _mm_and_si128(_mm_shuffle_epi8(lo, low),
+                      _mm_shuffle_epi8(hi, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
+    g[k] = _mm_movemask_epi8(cls);
+    s[k] = _mm_movemask_epi8(_mm_cmpgt_epi8(cls, zero));
+    r[k] = _mm_movemask_epi8(_mm_slli_epi16(cls, 1));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k - 1));
+    const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k - 2));
+    const __m128i must = _mm_or_si128(_mm_subs_epu8(p1, lead2), _mm_subs_epu8(p2, lead3));
+    const __m128i nc = _mm_cmpgt_epi8(x, c0);
+    const __m128i special = _mm_subs_epu8(x, _mm_shuffle_epi8(gate, low));
+    lean.ok = _mm_and_si128(lean.ok, _mm_andnot_si128(special, _mm_xor_si128(must, nc)));
+    lean.nc = _mm_sub_epi8(lean.nc, nc);
+  }
+  glue = join(g[0], g[1], g[2], g[3]);
+  sep = join(s[0], s[1], s[2], s[3]);
+  brk = join(r[0], r[1], r[2], r[3]);
+}
+// Whether the blocks given to lean passed, and the number of their bytes that are not
+// continuation bytes (at most 255 blocks).
+LEXITALLY_INLINE bool leanfinish(const Lean& lean, std::uint64_t& nc) {
+  const __m128i sums = _mm_sad_epu8(lean.nc, _mm_setzero_si128());
+  nc = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+       static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  return _mm_movemask_epi8(lean.ok) == 0xFFFF;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));
@@ -407,6 +507,87 @@ LEXITALLY_INLINE bool utf8count(const unsigned char* p, std::size_t len, std::ui
   lost = static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
   return _mm256_testz_si256(e, e) != 0;
+}
+LEXITALLY_INLINE bool utf8lean(const unsigned char* p, std::size_t len, std::uint64_t& lost) {
+  if (leangated(p[-1]) || leangated(p[-2])) return false;
+  const __m256i gate = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeanGate.data())));
+  const __m256i breaks = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLineBreak.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F), lead2 = _mm256_set1_epi8(0x42),
+                lead3 = _mm256_set1_epi8(0x60), c0 = _mm256_set1_epi8(-65);
+  __m256i ok = _mm256_set1_epi8(-1), acc = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < len; k += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
+    const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 2));
+    // Bit 7 of must: the byte has to be a continuation byte (a two-byte lead C2-DF or any
+    // later lead one back, a three-byte lead two back); nc: it is not one.
+    const __m256i must = _mm256_or_si256(_mm256_subs_epu8(p1, lead2), _mm256_subs_epu8(p2, lead3));
+    const __m256i nc = _mm256_cmpgt_epi8(x, c0);
+    const __m256i low = _mm256_and_si256(x, nibble);
+    const __m256i special = _mm256_subs_epu8(x, _mm256_shuffle_epi8(gate, low));
+    ok = _mm256_and_si256(ok, _mm256_andnot_si256(special, _mm256_xor_si256(must, nc)));
+    const __m256i crlf = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(breaks, low), x);
+    acc = _mm256_sub_epi8(acc, _mm256_andnot_si256(crlf, nc));
+  }
+  const __m256i sums = _mm256_sad_epu8(acc, _mm256_setzero_si256());
+  const __m128i half =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  lost = len - (static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half))));
+  return (~_mm256_movemask_epi8(ok)) == 0;
+}
+// The lean check (see utf8lean) a block at a time, with the block's classes (as classify) and
+// line breaks from the same loads and nibbles. A separator's class bits are 1-7F, glue's 80.
+struct Lean {
+  __m256i ok, nc;
+};
+LEXITALLY_INLINE Lean leanstart() {
+  return {_mm256_set1_epi8(-1), _mm256_setzero_si256()};
+}
+LEXITALLY_INLINE void classifylean(const Block& b, const unsigned char* p, Lean& lean,
+                                   std::uint64_t& sep, std::uint64_t& glue, std::uint64_t& brk) {
+  const __m256i lo = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.lo.data())));
+  const __m256i hi = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.hi.data())));
+  const __m256i gate = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeanGate.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F), lead2 = _mm256_set1_epi8(0x42),
+                lead3 = _mm256_set1_epi8(0x60), c0 = _mm256_set1_epi8(-65),
+                zero = _mm256_setzero_si256();
+  int g[2], s[2], r[2];
+  for (int k = 0; k < 2; ++k) {
+    const __m256i x = b.v[k];
+    const __m256i low = _mm256_and_si256(x, nibble);
+    const __m256i cls = _mm256_and_si256(
+        _mm256_shuffle_epi8(lo, low),
+        _mm256_shuffle_epi8(hi, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+    g[k] = _mm256_movemask_epi8(cls);
+    s[k] = _mm256_movemask_epi8(_mm256_cmpgt_epi8(cls, zero));
+    r[k] = _mm256_movemask_epi8(_mm256_slli_epi16(cls, 1));
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k - 1));
+    const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k - 2));
+    const __m256i must = _mm256_or_si256(_mm256_subs_epu8(p1, lead2), _mm256_subs_epu8(p2, lead3));
+    const __m256i nc = _mm256_cmpgt_epi8(x, c0);
+    const __m256i special = _mm256_subs_epu8(x, _mm256_shuffle_epi8(gate, low));
+    lean.ok = _mm256_and_si256(lean.ok, _mm256_andnot_si256(special, _mm256_xor_si256(must, nc)));
+    lean.nc = _mm256_sub_epi8(lean.nc, nc);
+  }
+  glue = join(g[0], g[1]);
+  sep = join(s[0], s[1]);
+  brk = join(r[0], r[1]);
+}
+// Whether the blocks given to lean passed, and the number of their bytes that are not
+// continuation bytes (at most 255 blocks).
+LEXITALLY_INLINE bool leanfinish(const Lean& lean, std::uint64_t& nc) {
+  const __m256i sums = _mm256_sad_epu8(lean.nc, _mm256_setzero_si256());
+  const __m128i half =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  nc = static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+       static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+  return (~_mm256_movemask_epi8(lean.ok)) == 0;
 }
 LEXITALLY_INLINE unsigned popcnt(std::uint64_t x) {
   return static_cast<unsigned>(__builtin_popcountll(x));

@@ -174,16 +174,10 @@ TEST_P(Utf8Test, RandomTextsAgreeWithTheReferenceWholeAndInPieces) {
   }
 }
 
-// Well-formed text several blocks long, with one damaged or special spot put at every place:
-// runs of well-formed text are checked and counted a block or a group of blocks at a time, so
-// each spot must also fall across the ends of blocks and groups, cutting the sequences there.
-TEST_P(Utf8Test, OneSpotAnywhereInWellFormedTextAgreesWithTheReference) {
-  const std::vector<std::string> letters = {"\xCE\xBB", "\xE6\x97\xA5", "\xF0\x9D\x84\x9E",
-                                            "ab ",      "\xC3\xA7",     "\xE2\x80\xB0",
-                                            "\xC2\xB0", "x-y",          "\xD0\xB6\r\n"};
-  std::string base;
-  for (std::size_t k = 0; base.size() < 1400; k = (k * 5 + 3) % 97)
-    base += letters[k % letters.size()];
+// The spots below put at every place near a block's ends in base: odd bytes among them that
+// are separators in Windows-1252 (A7, B0) tell a wrong word count from a right one. The text
+// is also counted by the counter the window uses, and in two pieces cut inside the spot.
+void onespotanywhere(const std::string& base) {
   const std::vector<std::string> spots = {"",
                                           "\xE6\x97"
                                           "a",
@@ -201,14 +195,34 @@ TEST_P(Utf8Test, OneSpotAnywhereInWellFormedTextAgreesWithTheReference) {
                                           "' ",
                                           "\xA7\xB0",
                                           "\xC2\xC2\xA7",
-                                          "\xF0\x9D\x84\x9E\x9E"};
+                                          "\xF0\x9D\x84\x9E\x9E",
+                                          "\xC1"
+                                          "a",
+                                          "\xC0\x80",
+                                          "\xE0\xA0\x80",
+                                          "\xED\x9F\xBF",
+                                          "\xE4\x80",
+                                          "\xEF",
+                                          "\xED\xA7\x80",
+                                          "\xE0\x80\xB0",
+                                          "\xF0\x80\xA7\x80",
+                                          "\xC1\xA7"};
   for (const std::string& spot : spots)
     for (std::size_t at = 0; at <= base.size(); ++at) {
       if (at % 64 > 4 && at % 64 < 54) continue; // far from a block's ends
       const std::string text = base.substr(0, at) + spot + base.substr(at);
       SCOPED_TRACE("spot " + shown(spot) + " at " + std::to_string(at));
-      ASSERT_EQ(ref8::countchars(text), engine::countchars(text, kUtf8));
-      ASSERT_EQ(ref8::countwords(text), engine::countwords(text, kUtf8));
+      const std::uint64_t chars = ref8::countchars(text), words = ref8::countwords(text);
+      ASSERT_EQ(chars, engine::countchars(text, kUtf8));
+      ASSERT_EQ(words, engine::countwords(text, kUtf8));
+      engine::CharWordCounter counter(kUtf8);
+      counter.feed(text);
+      ASSERT_EQ(chars, counter.chars());
+      const std::size_t cut = at + spot.size() / 2;
+      const engine::SplitText split(std::string_view(text).substr(0, cut),
+                                    std::string_view(text).substr(cut));
+      ASSERT_EQ(chars, engine::countchars(split, kUtf8));
+      ASSERT_EQ(words, engine::countwords(split, kUtf8));
       std::uint64_t sequences = 0, odd = 0;
       for (const ref8::Char& ch : ref8::decode(text)) {
         sequences += ch.code >= 0x80;
@@ -219,6 +233,31 @@ TEST_P(Utf8Test, OneSpotAnywhereInWellFormedTextAgreesWithTheReference) {
       ASSERT_EQ(sequences, tally.sequences);
       ASSERT_EQ(odd, tally.odd);
     }
+}
+
+// Well-formed text a group of blocks or two long, with one damaged or special spot put at every
+// place: runs of well-formed text are checked and counted a block or a group of blocks at a time,
+// so each spot must also fall across the ends of blocks and groups, cutting the sequences there.
+// Text of two- and three-byte letters other than E0 and ED takes the lean group check, whose
+// spots are those bytes, four-byte characters and C0 or C1 alone; with four-byte characters
+// in it, the text takes the pair check.
+TEST_P(Utf8Test, OneSpotAnywhereInWellFormedTextAgreesWithTheReference) {
+  struct Alphabet {
+    std::vector<std::string> letters;
+    std::size_t length;
+  };
+  const Alphabet alphabets[] = {{{"\xCE\xBB", "\xE6\x97\xA5", "\xF0\x9D\x84\x9E", "ab ", "\xC3\xA7",
+                                  "\xE2\x80\xB0", "\xC2\xB0", "x-y", "\xD0\xB6\r\n"},
+                                 1400},
+                                {{"\xCE\xBB", "\xE6\x97\xA5", "ab ", "\xC3\xA7", "\xE2\x80\xB0",
+                                  "\xC2\xB0", "x-y", "\xD0\xB6\r\n", "\xEF\xBF\xBD", "\xC2\xA7"},
+                                 2600}};
+  for (const auto& [letters, length] : alphabets) {
+    std::string base;
+    for (std::size_t k = 0; base.size() < length; k = (k * 5 + 3) % 97)
+      base += letters[k % letters.size()];
+    ASSERT_NO_FATAL_FAILURE(onespotanywhere(base));
+  }
 }
 
 TEST_P(Utf8Test, CharactersAndClassesByCodePoint) {

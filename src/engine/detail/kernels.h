@@ -111,6 +111,45 @@ constexpr bool specialexact() {
 }
 static_assert(specialexact(), "the special-byte tables must find exactly those bytes");
 
+// The lean check of UTF-8 (utf8lean in the kernels) knows the leads C2 to EF only by their
+// length, which is right for all but E0 and ED, whose second bytes are restricted, and it
+// knows no four-byte lead. Those bytes, E0, ED and F0 to FF, are the ones it turns away: for
+// a byte c, saturating c - kLeanGate[c & 15] has bit 7 set exactly for them.
+inline constexpr bool leangated(unsigned char c) {
+  return c == 0xE0 || c == 0xED || c >= 0xF0;
+}
+constexpr std::array<unsigned char, 16> makeleangate() {
+  std::array<unsigned char, 16> t{};
+  for (auto& v : t)
+    v = 0xF0 - 0x80;
+  t[0x0] = 0xE0 - 0x80;
+  t[0xD] = 0xED - 0x80;
+  return t;
+}
+inline constexpr std::array<unsigned char, 16> kLeanGate = makeleangate();
+
+// For a byte c, kLineBreak[c & 15] == c exactly for CR and LF.
+constexpr std::array<unsigned char, 16> makelinebreak() {
+  std::array<unsigned char, 16> t{};
+  t[0x0] = 1;
+  t[0xA] = '\n';
+  t[0xD] = '\r';
+  return t;
+}
+inline constexpr std::array<unsigned char, 16> kLineBreak = makelinebreak();
+
+constexpr bool leanexact() {
+  for (int c = 0; c < 256; ++c) {
+    const int gate = kLeanGate[static_cast<std::size_t>(c & 15)];
+    const bool gated = c - gate >= 0x80;
+    if (gated != leangated(static_cast<unsigned char>(c))) return false;
+    const bool brk = kLineBreak[static_cast<std::size_t>(c & 15)] == c;
+    if (brk != (c == '\r' || c == '\n')) return false;
+  }
+  return true;
+}
+static_assert(leanexact(), "the lean tables must find exactly those bytes");
+
 // Nibble tables that check UTF-8 a pair of bytes at a time: for a byte a followed by b,
 // first[a >> 4] & second[a & 15] & third[b >> 4] has a bit of 0-6 set when the pair cannot
 // occur in well-formed UTF-8 (a lead without its continuation, a continuation after ASCII,

@@ -270,7 +270,8 @@ void casecommands(const Args& a) {
     volatile auto at = engine::findnext(whole, 0, "zqzq", true);
     (void)at;
   });
-  const double disk = timems([&] { writefile(tmp.path(), "disk.txt", text, false); });
+  // Synced, as a save is: the file is on the disk when Save reports it saved.
+  const double disk = timems([&] { writefile(tmp.path(), "disk.txt", text, true); });
 
   bench::TBenchWindow bw;
   TmainF& w = bw.window();
@@ -299,7 +300,7 @@ void casecommands(const Args& a) {
   std::printf("RESULT find %.1f ms (engine %.1f ms, x%.2f)\n", find, enginefind, find / enginefind);
   std::printf("RESULT replaceall %.1f ms (engine's replacement %.1f ms, x%.2f)\n", replaceall,
               engineconvert, replaceall / engineconvert);
-  std::printf("RESULT save %.1f ms (disk write %.1f ms, x%.2f)\n", save, disk, save / disk);
+  std::printf("RESULT save %.1f ms (disk write and sync %.1f ms, x%.2f)\n", save, disk, save / disk);
 }
 
 // Text in a file's encoding: the prose above with words outside ASCII. In UTF-8 about a third

@@ -3,7 +3,7 @@
 // started again with --case), so that one case's memory and caches do not colour the next.
 //
 //   bench_bigpanel [--mb 100] [--keymb 50] [--gb 1] [--keys 200] [--qtline-mb 1]
-//                  [--only open,fresh,keys,commands,files] [--encoding utf8|cp1252]
+//                  [--only open,fresh,keys,commands,files] [--encoding utf8|cp1252] [--text mixed]
 //                  [--dir FOLDER]
 //
 // open      a file of MB of 80-character lines, and one of a single MB line, opened through
@@ -66,7 +66,8 @@ struct Args {
   QString only = QStringLiteral("open,fresh,keys,commands");
   QString dir;
   QString encoding = QStringLiteral("utf8");
-  QString kase; // the case a child process runs
+  QString text = QStringLiteral("ascii"); // keys and commands: "mixed" for UTF-8 prose
+  QString kase;                           // the case a child process runs
   QString shape;
 };
 
@@ -81,6 +82,8 @@ double statusmb(std::string_view field) {
 }
 
 // English-like prose in lines of about 80 characters with CR LF, or one line without breaks.
+std::string makeencoded(std::size_t size, bool utf8);
+
 std::string maketext(std::size_t size, bool oneline) {
   static constexpr std::string_view kWords[] = {"the",   "of",      "and",     "to",   "panel",
                                                 "count", "window",  "text",    "a",    "word",
@@ -101,6 +104,18 @@ std::string maketext(std::size_t size, bool oneline) {
   }
   text.resize(size);
   if (text.back() == '\r') text.back() = '.';
+  return text;
+}
+
+// The text of the keys and commands cases: the English-like prose, or with --text mixed the
+// UTF-8 prose of the files case (a third of its characters outside ASCII), its line breaks
+// made blanks for a single line.
+std::string benchtext(const Args& a, std::size_t size, bool oneline) {
+  if (a.text != QLatin1String("mixed")) return maketext(size, oneline);
+  std::string text = makeencoded(size, true);
+  if (oneline)
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+      text.replace(at, 2, "  ");
   return text;
 }
 
@@ -237,7 +252,7 @@ void casekeys(const Args& a) {
   const bool gb = a.shape == QLatin1String("gb");
   const std::size_t size =
       gb ? a.gb * 1000 * 1000 * 1000 : (oneline ? a.mb : a.keymb) * 1000 * 1000;
-  const QString path = writefile(tmp.path(), "keys.txt", maketext(size, oneline), false);
+  const QString path = writefile(tmp.path(), "keys.txt", benchtext(a, size, oneline), false);
   openinwindow(w, path);
   w.Memo1->setselstart(gb ? w.Memo1->length() : w.Memo1->length() / 2);
   char label[64];
@@ -248,26 +263,28 @@ void casekeys(const Args& a) {
 void casecommands(const Args& a) {
   QTemporaryDir tmp(a.dir.isEmpty() ? QDir::tempPath() + "/bigpanel-XXXXXX" : a.dir + "/bp-XXXXXX");
   const std::size_t size = a.gb * 1000 * 1000 * 1000;
-  const std::string text = maketext(size, false);
+  const std::string text = benchtext(a, size, false);
   const QString path = writefile(tmp.path(), "cmd.txt", text, false);
   const engine::SplitText whole{text, {}};
 
-  // The yardsticks: the engine and the disk on the same bytes in one piece.
+  // The yardsticks: the engine and the disk on the same bytes in one piece, read as UTF-8 as
+  // the panels hold their text.
+  constexpr auto kUtf8 = engine::Encoding::utf8;
   const double enginecount = timems([&] {
-    volatile auto c = engine::countchars(whole) + engine::countwords(whole);
+    volatile auto c = engine::countchars(whole, kUtf8) + engine::countwords(whole, kUtf8);
     (void)c;
   });
   // The engine's replacement into a buffer it has filled once already: its own speed, without
   // the page faults of fresh memory that a panel's new text pays as well.
   std::string out;
-  engine::replaceseq(whole, "the", "THE", true, out);
+  engine::replaceseq(text, "the", "THE", true, kUtf8, out);
   const double engineconvert = timems([&] {
     out.clear();
-    engine::replaceseq(whole, "the", "THE", true, out);
+    engine::replaceseq(text, "the", "THE", true, kUtf8, out);
   });
   out = std::string();
   const double enginefind = timems([&] {
-    volatile auto at = engine::findnext(whole, 0, "zqzq", true);
+    volatile auto at = engine::findnext(whole, 0, "zqzq", true, kUtf8);
     (void)at;
   });
   // Synced, as a save is: the file is on the disk when Save reports it saved.
@@ -300,7 +317,8 @@ void casecommands(const Args& a) {
   std::printf("RESULT find %.1f ms (engine %.1f ms, x%.2f)\n", find, enginefind, find / enginefind);
   std::printf("RESULT replaceall %.1f ms (engine's replacement %.1f ms, x%.2f)\n", replaceall,
               engineconvert, replaceall / engineconvert);
-  std::printf("RESULT save %.1f ms (disk write and sync %.1f ms, x%.2f)\n", save, disk, save / disk);
+  std::printf("RESULT save %.1f ms (disk write and sync %.1f ms, x%.2f)\n", save, disk,
+              save / disk);
 }
 
 // Text in a file's encoding: the prose above with words outside ASCII. In UTF-8 about a third
@@ -434,6 +452,8 @@ int main(int argc, char** argv) {
         a.dir = v;
       else if (k == QLatin1String("--encoding"))
         a.encoding = v;
+      else if (k == QLatin1String("--text"))
+        a.text = v;
     }
   }
   if (!a.kase.isEmpty()) return runchild(a);

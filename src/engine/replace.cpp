@@ -22,12 +22,22 @@ std::size_t resultroom(std::size_t textsize, std::string_view from, std::string_
   return to.size() <= from.size() ? textsize : textsize + textsize / 8;
 }
 
+// The encoding a replacement of From has to read the text in. An ASCII byte is a character of
+// its own in UTF-8 text, never part of a sequence: a From of ASCII alone matches exactly where
+// its bytes stand, never inside a character, so the byte path gives the UTF-8 result at its
+// own speed.
+Encoding readingfor(std::string_view from, Encoding encoding) {
+  const bool ascii = std::all_of(from.begin(), from.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? Encoding::windows1252 : encoding;
+}
+
 } // namespace
 
 SequenceReplacer::SequenceReplacer(std::string_view from, std::string_view to, bool matchcase,
                                    Encoding encoding)
-    : encoding_(encoding), from_(matchcase ? std::string(from) : foldcase(from)), to_(to),
-      matchcase_(matchcase) {}
+    : encoding_(readingfor(from, encoding)), from_(matchcase ? std::string(from) : foldcase(from)),
+      to_(to), matchcase_(matchcase) {}
 
 // UTF-8: pending_ holds the bytes not decided yet, after up to 3 bytes already out that tell
 // whether a match may start at the first of them.
@@ -104,7 +114,7 @@ void replaceseq(std::string_view text, std::string_view from, std::string_view t
 
 void replaceseq(std::string_view text, std::string_view from, std::string_view to, bool matchcase,
                 Encoding encoding, std::string& out) {
-  if (encoding == Encoding::windows1252 || from.empty() || text.size() < from.size()) {
+  if (readingfor(from, encoding) == Encoding::windows1252 || text.size() < from.size()) {
     replaceseq(text, from, to, matchcase, out);
     return;
   }

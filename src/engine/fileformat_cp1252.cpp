@@ -1,0 +1,343 @@
+// Windows-1252 to UTF-8 and back a 16-byte block at a time with byte shuffles (SSSE3): every
+// byte of a block is given its output bytes at once, and a shuffle chosen by the lengths
+// gathers them without gaps. The portable converters in fileformat.cpp give the same bytes;
+// these only make them fast enough that a Windows-1252 file opens and saves about as fast as
+// a UTF-8 one (issue 17).
+#include "engine/detail/block16.h"
+
+#if LEXITALLY_CP1252_SSSE3
+
+#include "engine/encoding.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <immintrin.h>
+
+namespace engine::detail {
+
+namespace {
+
+using Shuffle = std::array<unsigned char, 16>;
+
+// Decoding: each input byte is first given four bytes (its UTF-8 form, padded), four input
+// bytes to a vector. The shuffle for a group is indexed by which of its bytes take two or more
+// bytes (low nibble) and which take three (high nibble).
+struct GroupShuffles {
+  alignas(16) std::array<Shuffle, 256> shuffle{};
+  std::array<unsigned char, 256> length{};
+};
+const GroupShuffles& groupshuffles() {
+  static const GroupShuffles g = [] {
+    GroupShuffles t;
+    for (unsigned key = 0; key < 256; ++key) {
+      Shuffle s;
+      s.fill(0x80);
+      unsigned at = 0;
+      for (unsigned j = 0; j < 4; ++j) {
+        const unsigned len = 1 + ((key >> j) & 1) + ((key >> (j + 4)) & 1);
+        for (unsigned k = 0; k < len; ++k)
+          s[at++] = static_cast<unsigned char>(4 * j + k);
+      }
+      t.shuffle[key] = s;
+      t.length[key] = static_cast<unsigned char>(at);
+    }
+    return t;
+  }();
+  return g;
+}
+
+// A block with no three-byte character: each input byte is given two bytes, eight input bytes
+// to a vector, and the shuffle keeps the second byte of those that need it. The same tables,
+// read the other way, keep the bytes of a mask: the encoder's compression.
+struct PairShuffles {
+  alignas(16) std::array<Shuffle, 256> spread{}; // by the mask of two-byte outputs
+  alignas(16) std::array<Shuffle, 256> keep{};   // by the mask of bytes kept
+};
+const PairShuffles& pairshuffles() {
+  static const PairShuffles p = [] {
+    PairShuffles t;
+    for (unsigned key = 0; key < 256; ++key) {
+      Shuffle s, k;
+      s.fill(0x80);
+      k.fill(0x80);
+      unsigned at = 0, kept = 0;
+      for (unsigned j = 0; j < 8; ++j) {
+        s[at++] = static_cast<unsigned char>(2 * j);
+        if ((key >> j) & 1) {
+          s[at++] = static_cast<unsigned char>(2 * j + 1);
+          k[kept++] = static_cast<unsigned char>(j);
+        }
+      }
+      t.spread[key] = s;
+      t.keep[key] = k;
+    }
+    return t;
+  }();
+  return p;
+}
+
+// The UTF-8 bytes of the characters of bytes 80 to 9F, byte by byte (the third 0 for a
+// two-byte character), as two 16-entry halves for the shuffle.
+struct HighForms {
+  alignas(16) std::array<unsigned char, 32> first{}, second{}, third{};
+};
+const HighForms& highforms() {
+  static const HighForms h = [] {
+    HighForms t;
+    for (unsigned c = 0; c < 32; ++c) {
+      const std::string u = cp1252toutf8(std::string(1, static_cast<char>(0x80 + c)));
+      t.first[c] = static_cast<unsigned char>(u[0]);
+      t.second[c] = static_cast<unsigned char>(u[1]);
+      t.third[c] = u.size() > 2 ? static_cast<unsigned char>(u[2]) : 0;
+    }
+    return t;
+  }();
+  return h;
+}
+
+// Encoding: the Windows-1252 bytes of the characters U+2010 to U+203F (E2 80 90 to E2 80 BF),
+// by the third byte's high nibble 9, A or B; 0 for those the code page lacks. The two other
+// three-byte characters it holds, U+20AC and U+2122, are compared for whole.
+struct PunctuationBytes {
+  alignas(16) std::array<unsigned char, 48> rows{};
+  unsigned char euro = 0, trademark = 0;
+};
+const PunctuationBytes& punctuationbytes() {
+  static const PunctuationBytes p = [] {
+    PunctuationBytes t;
+    for (unsigned b = 0x80; b < 0xA0; ++b) {
+      const char32_t u = cp1252char(static_cast<unsigned char>(b));
+      if (u >= 0x2010 && u < 0x2040) t.rows[u - 0x2010] = static_cast<unsigned char>(b);
+      if (u == 0x20AC) t.euro = static_cast<unsigned char>(b);
+      if (u == 0x2122) t.trademark = static_cast<unsigned char>(b);
+    }
+    return t;
+  }();
+  return p;
+}
+
+} // namespace
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3,popcnt"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("ssse3,popcnt")
+#endif
+
+namespace {
+
+inline __m128i load(const void* p) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+inline void store(char* o, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+}
+inline __m128i splat(int c) {
+  return _mm_set1_epi8(static_cast<char>(c));
+}
+inline unsigned mask(__m128i v) {
+  return static_cast<unsigned>(_mm_movemask_epi8(v));
+}
+inline unsigned ones(unsigned m) {
+  return static_cast<unsigned>(std::popcount(m));
+}
+// a where m is set, otherwise b.
+inline __m128i pick(__m128i m, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+}
+// A 32-entry table looked up by the low five bits of each byte.
+inline __m128i lookup32(const unsigned char* table, __m128i low4, __m128i bit4) {
+  return pick(bit4, _mm_shuffle_epi8(load(table + 16), low4), _mm_shuffle_epi8(load(table), low4));
+}
+
+} // namespace
+
+std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_t n, char*& out,
+                               LineEndCounts& counts) {
+  const GroupShuffles& groups = groupshuffles();
+  const PairShuffles& pairs = pairshuffles();
+  const HighForms& high = highforms();
+  const __m128i cr = splat('\r'), lf = splat('\n');
+  char* o = out;
+  // The byte before the block, for a pair cut by the block's start.
+  __m128i before = _mm_setzero_si128();
+  unsigned lastpair = 0;
+  for (; i + 17 <= n; i += 16) {
+    const __m128i v = load(p + i);
+    const __m128i crv = _mm_cmpeq_epi8(v, cr), lfv = _mm_cmpeq_epi8(v, lf);
+    const __m128i hi = _mm_cmplt_epi8(v, _mm_setzero_si128());
+    const __m128i prev = _mm_alignr_epi8(v, before, 15);
+    before = v;
+    const unsigned ends = mask(_mm_or_si128(crv, lfv));
+    if ((ends | mask(hi)) == 0) {
+      store(o, v);
+      o += 16;
+      lastpair = 0;
+      continue;
+    }
+    // A CR LF stays as it is; a lone CR or LF becomes CR LF.
+    __m128i lone = _mm_setzero_si128();
+    lastpair = 0;
+    if (ends) {
+      const __m128i paircr = _mm_and_si128(crv, _mm_cmpeq_epi8(load(p + i + 1), lf));
+      const __m128i pairlf = _mm_and_si128(lfv, _mm_cmpeq_epi8(prev, cr));
+      lone = _mm_or_si128(_mm_andnot_si128(paircr, crv), _mm_andnot_si128(pairlf, lfv));
+      const unsigned pm = mask(paircr);
+      const unsigned crs = ones(mask(crv)), lfs = ones(mask(lfv)), pcrs = ones(pm);
+      counts.crlf += pcrs;
+      counts.cr += crs - pcrs;
+      counts.lf += lfs - ones(mask(pairlf));
+      lastpair = pm >> 15;
+    }
+    const __m128i lonelf = _mm_and_si128(lone, lfv);
+    // First bytes: ASCII as it is (a lone LF's CR first), C2 or C3 for A0 to FF, the table's
+    // for 80 to 9F. Second bytes: the lone line end's LF, the letter's byte with bit 6
+    // cleared, the table's.
+    const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, splat(0xE0)), splat(0x80));
+    const __m128i latin = _mm_andnot_si128(c1, hi);
+    const __m128i lead = _mm_sub_epi8(splat(0xC2), _mm_cmpgt_epi8(v, splat(0xBF)));
+    __m128i first = pick(latin, lead, _mm_xor_si128(v, _mm_and_si128(lonelf, splat('\r' ^ '\n'))));
+    __m128i second = pick(latin, _mm_and_si128(v, splat(0xBF)), _mm_and_si128(lone, lf));
+    __m128i third = _mm_setzero_si128();
+    unsigned threes = 0;
+    const unsigned c1m = mask(c1);
+    if (c1m) {
+      const __m128i low4 = _mm_and_si128(v, splat(0x0F));
+      const __m128i bit4 = _mm_cmpeq_epi8(_mm_and_si128(v, splat(0x10)), splat(0x10));
+      first = pick(c1, lookup32(high.first.data(), low4, bit4), first);
+      second = pick(c1, lookup32(high.second.data(), low4, bit4), second);
+      third = _mm_and_si128(c1, lookup32(high.third.data(), low4, bit4));
+      threes = ~mask(_mm_cmpeq_epi8(third, _mm_setzero_si128())) & 0xFFFF;
+    }
+    const unsigned twos = mask(_mm_or_si128(lone, hi));
+    if (threes == 0) {
+      const auto* spread = pairs.spread.data();
+      const __m128i lo = _mm_unpacklo_epi8(first, second), hi8 = _mm_unpackhi_epi8(first, second);
+      store(o, _mm_shuffle_epi8(lo, load(spread + (twos & 0xFF))));
+      o += 8 + ones(twos & 0xFF);
+      store(o, _mm_shuffle_epi8(hi8, load(spread + (twos >> 8))));
+      o += 8 + ones(twos >> 8);
+      continue;
+    }
+    const __m128i a = _mm_unpacklo_epi8(first, second), b = _mm_unpackhi_epi8(first, second);
+    const __m128i c = _mm_unpacklo_epi8(third, _mm_setzero_si128());
+    const __m128i d = _mm_unpackhi_epi8(third, _mm_setzero_si128());
+    const __m128i forms[4] = {_mm_unpacklo_epi16(a, c), _mm_unpackhi_epi16(a, c),
+                              _mm_unpacklo_epi16(b, d), _mm_unpackhi_epi16(b, d)};
+    for (unsigned g = 0; g < 4; ++g) {
+      const unsigned key = ((twos >> (4 * g)) & 15) | (((threes >> (4 * g)) & 15) << 4);
+      store(o, _mm_shuffle_epi8(forms[g], load(groups.shuffle.data() + key)));
+      o += groups.length[key];
+    }
+  }
+  // A CR LF cut by the last block's end: the CR went out, its LF goes with it.
+  if (lastpair) {
+    *o++ = '\n';
+    ++i;
+  }
+  out = o;
+  return i;
+}
+
+std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_t n,
+                               LineEnd lineend, char*& out) {
+  const PairShuffles& pairs = pairshuffles();
+  const PunctuationBytes& punct = punctuationbytes();
+  const __m128i cr = splat('\r'), lf = splat('\n');
+  char* o = out;
+  unsigned lastpair = 0;
+  while (i + 17 <= n) {
+    const __m128i v = load(p + i);
+    const __m128i crv = _mm_cmpeq_epi8(v, cr);
+    unsigned himask = mask(v), crm = mask(crv);
+    // The LF of a CR LF whose CR ended the last block.
+    const unsigned pairedlf = lastpair && lineend == LineEnd::cr ? 1 : 0;
+    if ((himask | crm | pairedlf) == 0) {
+      store(o, v);
+      o += 16;
+      i += 16;
+      lastpair = 0;
+      continue;
+    }
+    // Only ASCII, C2 A0-BF, C3 80-BF and the punctuation the code page holds (E2 80 90-BF,
+    // E2 82 AC, E2 84 A2); anything else goes the exact way. A character cut by the block's
+    // end waits for the next block, which begins with it.
+    unsigned c2 = mask(_mm_cmpeq_epi8(v, splat(0xC2)));
+    unsigned two = c2 | mask(_mm_cmpeq_epi8(v, splat(0xC3)));
+    unsigned e2 = mask(_mm_cmpeq_epi8(v, splat(0xE2)));
+    unsigned conts = mask(_mm_cmpeq_epi8(_mm_and_si128(v, splat(0xC0)), splat(0x80)));
+    const unsigned cut = ((two | e2) >> 15) ? 1 : (e2 >> 14) ? 2 : 0;
+    const unsigned whole = 0xFFFFu >> cut;
+    c2 &= whole;
+    two &= whole;
+    e2 &= whole;
+    conts &= whole;
+    himask &= whole;
+    crm &= whole;
+    if (((two << 1) | (e2 << 1) | (e2 << 2)) != conts || himask != (two | e2 | conts)) break;
+    // C2 80-9F are the control characters the code page mostly lacks.
+    const unsigned low = mask(_mm_cmplt_epi8(v, splat(0xA0))); // 80 to 9F among the high
+    if ((c2 << 1) & low) break;
+    __m128i value = _mm_add_epi8(
+        v, _mm_and_si128(_mm_slli_si128(_mm_cmpeq_epi8(v, splat(0xC3)), 1), splat(0x40)));
+    unsigned drop = two | e2 | (e2 << 1) | pairedlf;
+    if (e2) {
+      const __m128i mid = _mm_slli_si128(v, 1); // each third byte's second
+      const __m128i low4 = _mm_and_si128(v, splat(0x0F));
+      const __m128i nib = _mm_and_si128(_mm_srli_epi16(v, 4), splat(0x0F));
+      const auto* rows = punct.rows.data();
+      __m128i r =
+          _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0x9)), _mm_shuffle_epi8(load(rows), low4));
+      r = _mm_or_si128(r, _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0xA)),
+                                        _mm_shuffle_epi8(load(rows + 16), low4)));
+      r = _mm_or_si128(r, _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0xB)),
+                                        _mm_shuffle_epi8(load(rows + 32), low4)));
+      r = _mm_and_si128(r, _mm_cmpeq_epi8(mid, splat(0x80)));
+      const __m128i euro =
+          _mm_and_si128(_mm_cmpeq_epi8(mid, splat(0x82)), _mm_cmpeq_epi8(v, splat(0xAC)));
+      const __m128i tm =
+          _mm_and_si128(_mm_cmpeq_epi8(mid, splat(0x84)), _mm_cmpeq_epi8(v, splat(0xA2)));
+      r = _mm_or_si128(r, _mm_and_si128(euro, splat(punct.euro)));
+      r = _mm_or_si128(r, _mm_and_si128(tm, splat(punct.trademark)));
+      const unsigned thirds = e2 << 2;
+      if ((~mask(_mm_cmpeq_epi8(r, _mm_setzero_si128())) & thirds) != thirds) break;
+      // The third bytes take the code page's byte.
+      value = pick(_mm_slli_si128(_mm_cmpeq_epi8(v, splat(0xE2)), 2), r, value);
+    }
+    lastpair = 0;
+    if (crm) {
+      // Each CR LF loses the byte the file's line end lacks; a CR or LF alone stays.
+      const unsigned pcr = crm & mask(_mm_cmpeq_epi8(load(p + i + 1), lf));
+      if (lineend == LineEnd::lf) drop |= pcr;
+      if (lineend == LineEnd::cr) drop |= pcr << 1;
+      if (lineend != LineEnd::crlf) lastpair = pcr >> 15;
+    }
+    const unsigned keep = ~drop & whole;
+    const auto* kept = pairs.keep.data();
+    store(o, _mm_shuffle_epi8(value, load(kept + (keep & 0xFF))));
+    o += ones(keep & 0xFF);
+    store(o, _mm_shuffle_epi8(_mm_srli_si128(value, 8), load(kept + (keep >> 8))));
+    o += ones(keep >> 8);
+    i += 16 - cut;
+  }
+  // A CR LF cut by the last block's end: the CR went as the line end wants, and so does the
+  // LF.
+  if (lastpair) {
+    if (lineend == LineEnd::lf) *o++ = '\n';
+    ++i;
+  }
+  out = o;
+  return i;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+} // namespace engine::detail
+
+#endif

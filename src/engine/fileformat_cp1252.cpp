@@ -157,7 +157,6 @@ inline __m128i lookup32(const unsigned char* table, __m128i low4, __m128i bit4) 
 std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_t n, char*& out,
                                LineEndCounts& counts) {
   const GroupShuffles& groups = groupshuffles();
-  const PairShuffles& pairs = pairshuffles();
   const HighForms& high = highforms();
   const __m128i cr = splat('\r'), lf = splat('\n');
   char* o = out;
@@ -177,50 +176,35 @@ std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_
       lastpair = 0;
       continue;
     }
-    // A CR LF stays as it is; a lone CR or LF becomes CR LF.
-    __m128i lone = _mm_setzero_si128();
-    lastpair = 0;
-    if (ends) {
-      const __m128i paircr = _mm_and_si128(crv, _mm_cmpeq_epi8(load(p + i + 1), lf));
-      const __m128i pairlf = _mm_and_si128(lfv, _mm_cmpeq_epi8(prev, cr));
-      lone = _mm_or_si128(_mm_andnot_si128(paircr, crv), _mm_andnot_si128(pairlf, lfv));
-      const unsigned pm = mask(paircr);
-      const unsigned crs = ones(mask(crv)), lfs = ones(mask(lfv)), pcrs = ones(pm);
-      counts.crlf += pcrs;
-      counts.cr += crs - pcrs;
-      counts.lf += lfs - ones(mask(pairlf));
-      lastpair = pm >> 15;
-    }
+    // A CR LF stays as it is; a lone CR or LF becomes CR LF. The rest goes without a
+    // branch: in a Western text the kinds of block follow each other at random.
+    const __m128i paircr = _mm_and_si128(crv, _mm_cmpeq_epi8(load(p + i + 1), lf));
+    const __m128i pairlf = _mm_and_si128(lfv, _mm_cmpeq_epi8(prev, cr));
+    const __m128i lone = _mm_or_si128(_mm_andnot_si128(paircr, crv), _mm_andnot_si128(pairlf, lfv));
+    const unsigned pm = mask(paircr);
+    const unsigned pcrs = ones(pm);
+    counts.crlf += pcrs;
+    counts.cr += ones(mask(crv)) - pcrs;
+    counts.lf += ones(mask(lfv)) - ones(mask(pairlf));
+    lastpair = pm >> 15;
     const __m128i lonelf = _mm_and_si128(lone, lfv);
     // First bytes: ASCII as it is (a lone LF's CR first), C2 or C3 for A0 to FF, the table's
     // for 80 to 9F. Second bytes: the lone line end's LF, the letter's byte with bit 6
-    // cleared, the table's.
+    // cleared, the table's. Third bytes: the table's, 0 for none.
     const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, splat(0xE0)), splat(0x80));
     const __m128i latin = _mm_andnot_si128(c1, hi);
     const __m128i lead = _mm_sub_epi8(splat(0xC2), _mm_cmpgt_epi8(v, splat(0xBF)));
-    __m128i first = pick(latin, lead, _mm_xor_si128(v, _mm_and_si128(lonelf, splat('\r' ^ '\n'))));
-    __m128i second = pick(latin, _mm_and_si128(v, splat(0xBF)), _mm_and_si128(lone, lf));
-    __m128i third = _mm_setzero_si128();
-    unsigned threes = 0;
-    const unsigned c1m = mask(c1);
-    if (c1m) {
-      const __m128i low4 = _mm_and_si128(v, splat(0x0F));
-      const __m128i bit4 = _mm_cmpeq_epi8(_mm_and_si128(v, splat(0x10)), splat(0x10));
-      first = pick(c1, lookup32(high.first.data(), low4, bit4), first);
-      second = pick(c1, lookup32(high.second.data(), low4, bit4), second);
-      third = _mm_and_si128(c1, lookup32(high.third.data(), low4, bit4));
-      threes = ~mask(_mm_cmpeq_epi8(third, _mm_setzero_si128())) & 0xFFFF;
-    }
+    const __m128i low4 = _mm_and_si128(v, splat(0x0F));
+    const __m128i bit4 = _mm_cmpeq_epi8(_mm_and_si128(v, splat(0x10)), splat(0x10));
+    const __m128i first =
+        pick(c1, lookup32(high.first.data(), low4, bit4),
+             pick(latin, lead, _mm_xor_si128(v, _mm_and_si128(lonelf, splat('\r' ^ '\n')))));
+    const __m128i second =
+        pick(c1, lookup32(high.second.data(), low4, bit4),
+             pick(latin, _mm_and_si128(v, splat(0xBF)), _mm_and_si128(lone, lf)));
+    const __m128i third = _mm_and_si128(c1, lookup32(high.third.data(), low4, bit4));
+    const unsigned threes = ~mask(_mm_cmpeq_epi8(third, _mm_setzero_si128())) & 0xFFFF;
     const unsigned twos = mask(_mm_or_si128(lone, hi));
-    if (threes == 0) {
-      const auto* spread = pairs.spread.data();
-      const __m128i lo = _mm_unpacklo_epi8(first, second), hi8 = _mm_unpackhi_epi8(first, second);
-      store(o, _mm_shuffle_epi8(lo, load(spread + (twos & 0xFF))));
-      o += 8 + ones(twos & 0xFF);
-      store(o, _mm_shuffle_epi8(hi8, load(spread + (twos >> 8))));
-      o += 8 + ones(twos >> 8);
-      continue;
-    }
     const __m128i a = _mm_unpacklo_epi8(first, second), b = _mm_unpackhi_epi8(first, second);
     const __m128i c = _mm_unpacklo_epi8(third, _mm_setzero_si128());
     const __m128i d = _mm_unpackhi_epi8(third, _mm_setzero_si128());

@@ -147,9 +147,16 @@ inline unsigned ones(unsigned m) {
 inline __m128i pick(__m128i m, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
 }
-// A 32-entry table looked up by the low five bits of each byte.
-inline __m128i lookup32(const unsigned char* table, __m128i low4, __m128i bit4) {
-  return pick(bit4, _mm_shuffle_epi8(load(table + 16), low4), _mm_shuffle_epi8(load(table), low4));
+// A 32-entry table looked up by the low five bits of each byte: a shuffle zeroes the bytes
+// whose index has bit 7 set, so each half is asked with the other half's indexes moved there.
+inline __m128i lookup32(const unsigned char* table, __m128i low, __m128i high) {
+  return _mm_or_si128(_mm_shuffle_epi8(load(table), low), _mm_shuffle_epi8(load(table + 16), high));
+}
+// Sums of the byte counters, which each block raises by at most one.
+inline std::uint64_t total(__m128i counters) {
+  const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 }
 
 } // namespace
@@ -163,14 +170,24 @@ std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_
   // The byte before the block, for a pair cut by the block's start.
   __m128i before = _mm_setzero_si128();
   unsigned lastpair = 0;
+  // Line ends are counted in bytes of these, emptied before they can overflow.
+  __m128i crs = _mm_setzero_si128(), lfs = crs, pairs = crs;
+  std::uint64_t allcrs = 0, alllfs = 0, allpairs = 0;
+  unsigned untallied = 0;
+  const auto tally = [&] {
+    allcrs += total(crs);
+    alllfs += total(lfs);
+    allpairs += total(pairs);
+    crs = lfs = pairs = _mm_setzero_si128();
+    untallied = 0;
+  };
   for (; i + 17 <= n; i += 16) {
     const __m128i v = load(p + i);
     const __m128i crv = _mm_cmpeq_epi8(v, cr), lfv = _mm_cmpeq_epi8(v, lf);
     const __m128i hi = _mm_cmplt_epi8(v, _mm_setzero_si128());
     const __m128i prev = _mm_alignr_epi8(v, before, 15);
     before = v;
-    const unsigned ends = mask(_mm_or_si128(crv, lfv));
-    if ((ends | mask(hi)) == 0) {
+    if (mask(_mm_or_si128(_mm_or_si128(crv, lfv), hi)) == 0) {
       store(o, v);
       o += 16;
       lastpair = 0;
@@ -181,42 +198,52 @@ std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_
     const __m128i paircr = _mm_and_si128(crv, _mm_cmpeq_epi8(load(p + i + 1), lf));
     const __m128i pairlf = _mm_and_si128(lfv, _mm_cmpeq_epi8(prev, cr));
     const __m128i lone = _mm_or_si128(_mm_andnot_si128(paircr, crv), _mm_andnot_si128(pairlf, lfv));
-    const unsigned pm = mask(paircr);
-    const unsigned pcrs = ones(pm);
-    counts.crlf += pcrs;
-    counts.cr += ones(mask(crv)) - pcrs;
-    counts.lf += ones(mask(lfv)) - ones(mask(pairlf));
-    lastpair = pm >> 15;
+    crs = _mm_sub_epi8(crs, crv);
+    lfs = _mm_sub_epi8(lfs, lfv);
+    pairs = _mm_sub_epi8(pairs, paircr);
+    if (++untallied == 255) tally();
+    lastpair = mask(paircr) >> 15;
     const __m128i lonelf = _mm_and_si128(lone, lfv);
     // First bytes: ASCII as it is (a lone LF's CR first), C2 or C3 for A0 to FF, the table's
     // for 80 to 9F. Second bytes: the lone line end's LF, the letter's byte with bit 6
-    // cleared, the table's. Third bytes: the table's, 0 for none.
+    // cleared, the table's. Third bytes: the table's (80 to BF), 0 for none.
     const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, splat(0xE0)), splat(0x80));
     const __m128i latin = _mm_andnot_si128(c1, hi);
     const __m128i lead = _mm_sub_epi8(splat(0xC2), _mm_cmpgt_epi8(v, splat(0xBF)));
-    const __m128i low4 = _mm_and_si128(v, splat(0x0F));
-    const __m128i bit4 = _mm_cmpeq_epi8(_mm_and_si128(v, splat(0x10)), splat(0x10));
+    const __m128i low5 = _mm_and_si128(v, splat(0x1F));
+    const __m128i lowhalf = _mm_add_epi8(low5, splat(0x70)),
+                  highhalf = _mm_sub_epi8(low5, splat(0x10));
     const __m128i first =
-        pick(c1, lookup32(high.first.data(), low4, bit4),
+        pick(c1, lookup32(high.first.data(), lowhalf, highhalf),
              pick(latin, lead, _mm_xor_si128(v, _mm_and_si128(lonelf, splat('\r' ^ '\n')))));
     const __m128i second =
-        pick(c1, lookup32(high.second.data(), low4, bit4),
+        pick(c1, lookup32(high.second.data(), lowhalf, highhalf),
              pick(latin, _mm_and_si128(v, splat(0xBF)), _mm_and_si128(lone, lf)));
-    const __m128i third = _mm_and_si128(c1, lookup32(high.third.data(), low4, bit4));
-    const unsigned threes = ~mask(_mm_cmpeq_epi8(third, _mm_setzero_si128())) & 0xFFFF;
-    const unsigned twos = mask(_mm_or_si128(lone, hi));
+    const __m128i third = _mm_and_si128(c1, lookup32(high.third.data(), lowhalf, highhalf));
+    // The shuffle keys, a group's two-byte flags under its three-byte ones, one a byte.
+    const __m128i twos = _mm_or_si128(lone, hi);
+    const __m128i threes = _mm_cmplt_epi8(third, _mm_setzero_si128());
+    const unsigned keys01 = mask(_mm_unpacklo_epi32(twos, threes));
+    const unsigned keys23 = mask(_mm_unpackhi_epi32(twos, threes));
     const __m128i a = _mm_unpacklo_epi8(first, second), b = _mm_unpackhi_epi8(first, second);
     const __m128i c = _mm_unpacklo_epi8(third, _mm_setzero_si128());
     const __m128i d = _mm_unpackhi_epi8(third, _mm_setzero_si128());
-    const __m128i forms[4] = {_mm_unpacklo_epi16(a, c), _mm_unpackhi_epi16(a, c),
-                              _mm_unpacklo_epi16(b, d), _mm_unpackhi_epi16(b, d)};
-    for (unsigned g = 0; g < 4; ++g) {
-      const unsigned key = ((twos >> (4 * g)) & 15) | (((threes >> (4 * g)) & 15) << 4);
-      store(o, _mm_shuffle_epi8(forms[g], load(groups.shuffle.data() + key)));
+    const auto* table = groups.shuffle.data();
+    const auto put = [&](__m128i forms, unsigned key) {
+      store(o, _mm_shuffle_epi8(forms, load(table + key)));
       o += groups.length[key];
-    }
+    };
+    put(_mm_unpacklo_epi16(a, c), keys01 & 0xFF);
+    put(_mm_unpackhi_epi16(a, c), keys01 >> 8);
+    put(_mm_unpacklo_epi16(b, d), keys23 & 0xFF);
+    put(_mm_unpackhi_epi16(b, d), keys23 >> 8);
   }
-  // A CR LF cut by the last block's end: the CR went out, its LF goes with it.
+  tally();
+  // Each CR LF's LF was counted as an LF, except one whose CR ended the last block: it goes
+  // with its CR now.
+  counts.crlf += allpairs;
+  counts.cr += allcrs - allpairs;
+  counts.lf += alllfs - (allpairs - lastpair);
   if (lastpair) {
     *o++ = '\n';
     ++i;

@@ -181,18 +181,13 @@ std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_
     crs = lfs = pairs = _mm_setzero_si128();
     untallied = 0;
   };
-  for (; i + 17 <= n; i += 16) {
+  // One block converted; i moves on.
+  const auto block = [&] {
     const __m128i v = load(p + i);
     const __m128i crv = _mm_cmpeq_epi8(v, cr), lfv = _mm_cmpeq_epi8(v, lf);
     const __m128i hi = _mm_cmplt_epi8(v, _mm_setzero_si128());
     const __m128i prev = _mm_alignr_epi8(v, before, 15);
     before = v;
-    if (mask(_mm_or_si128(_mm_or_si128(crv, lfv), hi)) == 0) {
-      store(o, v);
-      o += 16;
-      lastpair = 0;
-      continue;
-    }
     // A CR LF stays as it is; a lone CR or LF becomes CR LF. The rest goes without a
     // branch: in a Western text the kinds of block follow each other at random.
     const __m128i paircr = _mm_and_si128(crv, _mm_cmpeq_epi8(load(p + i + 1), lf));
@@ -237,7 +232,35 @@ std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_
     put(_mm_unpackhi_epi16(a, c), keys01 >> 8);
     put(_mm_unpacklo_epi16(b, d), keys23 & 0xFF);
     put(_mm_unpackhi_epi16(b, d), keys23 >> 8);
+    i += 16;
+  };
+  // Long runs of ASCII without line ends are copied: a test for four blocks costs a Western
+  // text little, where such runs are rare.
+  const __m128i quiet = splat(0x0E); // bytes below it: line ends, and the high bytes
+  while (i + 81 <= n) {
+    const __m128i q0 = load(p + i), q1 = load(p + i + 16), q2 = load(p + i + 32),
+                  q3 = load(p + i + 48);
+    const __m128i loud =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(q0, quiet), _mm_cmplt_epi8(q1, quiet)),
+                     _mm_or_si128(_mm_cmplt_epi8(q2, quiet), _mm_cmplt_epi8(q3, quiet)));
+    if (mask(loud) == 0) {
+      store(o, q0);
+      store(o + 16, q1);
+      store(o + 32, q2);
+      store(o + 48, q3);
+      o += 64;
+      i += 64;
+      before = q3;
+      lastpair = 0;
+      continue;
+    }
+    block();
+    block();
+    block();
+    block();
   }
+  while (i + 17 <= n)
+    block();
   tally();
   // Each CR LF's LF was counted as an LF, except one whose CR ended the last block: it goes
   // with its CR now.

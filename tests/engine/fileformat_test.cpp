@@ -552,8 +552,9 @@ TEST_P(Windows1252Levels, RandomTextsInRandomParts) {
                                            "\xE2\x84\xA2"};
   for (int round = 0; round < 400; ++round) {
     const std::size_t length = rng() % 4 ? rng() % 100 : rng() % 40000;
-    // Dense or sparse in everything but ASCII, and most texts held by the code page whole.
-    const unsigned spread = 1 + rng() % 8;
+    // Dense or sparse in everything but ASCII (now and then with long runs of it), and half
+    // the texts held by the code page whole.
+    const unsigned spread = rng() % 4 ? 1 + rng() % 8 : 300;
     const bool held = rng() % 2;
     std::string file, text;
     while (file.size() < length) {

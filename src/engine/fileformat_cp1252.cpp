@@ -282,22 +282,17 @@ std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_
   const __m128i cr = splat('\r'), lf = splat('\n');
   char* o = out;
   unsigned lastpair = 0;
-  while (i + 17 <= n) {
+  const __m128i quiet = splat(0x0E); // bytes below it: line ends, and the high bytes
+  // One block converted; false, and i where it was, when the block is left to the exact
+  // way. Apart from that one branch the kinds of block go through alike: they follow each
+  // other at random.
+  const auto block = [&] {
     const __m128i v = load(p + i);
     const __m128i crv = _mm_cmpeq_epi8(v, cr);
     unsigned himask = mask(v), crm = mask(crv);
-    // The LF of a CR LF whose CR ended the last block.
-    const unsigned pairedlf = lastpair && lineend == LineEnd::cr ? 1 : 0;
-    if ((himask | crm | pairedlf) == 0) {
-      store(o, v);
-      o += 16;
-      i += 16;
-      lastpair = 0;
-      continue;
-    }
     // Only ASCII, C2 A0-BF, C3 80-BF and the punctuation the code page holds (E2 80 90-BF,
-    // E2 82 AC, E2 84 A2); anything else goes the exact way. A character cut by the block's
-    // end waits for the next block, which begins with it.
+    // E2 82 AC, E2 84 A2). A character cut by the block's end waits for the next block,
+    // which begins with it.
     unsigned c2 = mask(_mm_cmpeq_epi8(v, splat(0xC2)));
     unsigned two = c2 | mask(_mm_cmpeq_epi8(v, splat(0xC3)));
     unsigned e2 = mask(_mm_cmpeq_epi8(v, splat(0xE2)));
@@ -310,44 +305,41 @@ std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_
     conts &= whole;
     himask &= whole;
     crm &= whole;
-    if (((two << 1) | (e2 << 1) | (e2 << 2)) != conts || himask != (two | e2 | conts)) break;
+    // The Windows-1252 byte of each third byte of a three-byte character, 0 for none.
+    const __m128i mid = _mm_slli_si128(v, 1); // each third byte's second
+    const __m128i low4 = _mm_and_si128(v, splat(0x0F));
+    const __m128i nib = _mm_and_si128(_mm_srli_epi16(v, 4), splat(0x0F));
+    const auto* rows = punct.rows.data();
+    __m128i r = _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0x9)), _mm_shuffle_epi8(load(rows), low4));
+    r = _mm_or_si128(
+        r, _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0xA)), _mm_shuffle_epi8(load(rows + 16), low4)));
+    r = _mm_or_si128(
+        r, _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0xB)), _mm_shuffle_epi8(load(rows + 32), low4)));
+    r = _mm_and_si128(r, _mm_cmpeq_epi8(mid, splat(0x80)));
+    const __m128i euro =
+        _mm_and_si128(_mm_cmpeq_epi8(mid, splat(0x82)), _mm_cmpeq_epi8(v, splat(0xAC)));
+    const __m128i tm =
+        _mm_and_si128(_mm_cmpeq_epi8(mid, splat(0x84)), _mm_cmpeq_epi8(v, splat(0xA2)));
+    r = _mm_or_si128(r, _mm_and_si128(euro, splat(punct.euro)));
+    r = _mm_or_si128(r, _mm_and_si128(tm, splat(punct.trademark)));
+    const unsigned thirds = e2 << 2;
+    const unsigned heldthirds = ~mask(_mm_cmpeq_epi8(r, _mm_setzero_si128())) & thirds;
     // C2 80-9F are the control characters the code page mostly lacks.
     const unsigned low = mask(_mm_cmplt_epi8(v, splat(0xA0))); // 80 to 9F among the high
-    if ((c2 << 1) & low) break;
+    if ((((two << 1) | (e2 << 1) | thirds) != conts) | (himask != (two | e2 | conts)) |
+        (((c2 << 1) & low) != 0) | (heldthirds != thirds))
+      return false;
+    // C3 xx is xx + 40; a third byte takes the code page's byte.
     __m128i value = _mm_add_epi8(
         v, _mm_and_si128(_mm_slli_si128(_mm_cmpeq_epi8(v, splat(0xC3)), 1), splat(0x40)));
-    unsigned drop = two | e2 | (e2 << 1) | pairedlf;
-    if (e2) {
-      const __m128i mid = _mm_slli_si128(v, 1); // each third byte's second
-      const __m128i low4 = _mm_and_si128(v, splat(0x0F));
-      const __m128i nib = _mm_and_si128(_mm_srli_epi16(v, 4), splat(0x0F));
-      const auto* rows = punct.rows.data();
-      __m128i r =
-          _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0x9)), _mm_shuffle_epi8(load(rows), low4));
-      r = _mm_or_si128(r, _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0xA)),
-                                        _mm_shuffle_epi8(load(rows + 16), low4)));
-      r = _mm_or_si128(r, _mm_and_si128(_mm_cmpeq_epi8(nib, splat(0xB)),
-                                        _mm_shuffle_epi8(load(rows + 32), low4)));
-      r = _mm_and_si128(r, _mm_cmpeq_epi8(mid, splat(0x80)));
-      const __m128i euro =
-          _mm_and_si128(_mm_cmpeq_epi8(mid, splat(0x82)), _mm_cmpeq_epi8(v, splat(0xAC)));
-      const __m128i tm =
-          _mm_and_si128(_mm_cmpeq_epi8(mid, splat(0x84)), _mm_cmpeq_epi8(v, splat(0xA2)));
-      r = _mm_or_si128(r, _mm_and_si128(euro, splat(punct.euro)));
-      r = _mm_or_si128(r, _mm_and_si128(tm, splat(punct.trademark)));
-      const unsigned thirds = e2 << 2;
-      if ((~mask(_mm_cmpeq_epi8(r, _mm_setzero_si128())) & thirds) != thirds) break;
-      // The third bytes take the code page's byte.
-      value = pick(_mm_slli_si128(_mm_cmpeq_epi8(v, splat(0xE2)), 2), r, value);
-    }
-    lastpair = 0;
-    if (crm) {
-      // Each CR LF loses the byte the file's line end lacks; a CR or LF alone stays.
-      const unsigned pcr = crm & mask(_mm_cmpeq_epi8(load(p + i + 1), lf));
-      if (lineend == LineEnd::lf) drop |= pcr;
-      if (lineend == LineEnd::cr) drop |= pcr << 1;
-      if (lineend != LineEnd::crlf) lastpair = pcr >> 15;
-    }
+    value = pick(_mm_slli_si128(_mm_cmpeq_epi8(v, splat(0xE2)), 2), r, value);
+    // Each CR LF loses the byte the file's line end lacks; a CR or LF alone stays. The LF of
+    // a pair whose CR ended the last block is the first byte.
+    const unsigned pcr = crm & mask(_mm_cmpeq_epi8(load(p + i + 1), lf));
+    unsigned drop = two | e2 | (e2 << 1);
+    if (lineend == LineEnd::lf) drop |= pcr;
+    if (lineend == LineEnd::cr) drop |= (pcr << 1) | lastpair;
+    lastpair = lineend == LineEnd::crlf ? 0 : pcr >> 15;
     const unsigned keep = ~drop & whole;
     const auto* kept = pairs.keep.data();
     store(o, _mm_shuffle_epi8(value, load(kept + (keep & 0xFF))));
@@ -355,7 +347,30 @@ std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_
     store(o, _mm_shuffle_epi8(_mm_srli_si128(value, 8), load(kept + (keep >> 8))));
     o += ones(keep >> 8);
     i += 16 - cut;
+    return true;
+  };
+  // Long runs of ASCII without line ends are copied four blocks at a time.
+  while (i + 81 <= n) {
+    const __m128i q0 = load(p + i), q1 = load(p + i + 16), q2 = load(p + i + 32),
+                  q3 = load(p + i + 48);
+    const __m128i loud =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(q0, quiet), _mm_cmplt_epi8(q1, quiet)),
+                     _mm_or_si128(_mm_cmplt_epi8(q2, quiet), _mm_cmplt_epi8(q3, quiet)));
+    if (mask(loud) == 0) {
+      store(o, q0);
+      store(o + 16, q1);
+      store(o + 32, q2);
+      store(o + 48, q3);
+      o += 64;
+      i += 64;
+      lastpair = 0;
+      continue;
+    }
+    if (!(block() && block() && block() && block())) break;
   }
+  if (i + 81 > n)
+    while (i + 17 <= n && block()) {
+    }
   // A CR LF cut by the last block's end: the CR went as the line end wants, and so does the
   // LF.
   if (lastpair) {

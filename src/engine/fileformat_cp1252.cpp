@@ -289,22 +289,15 @@ std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_
   const auto block = [&] {
     const __m128i v = load(p + i);
     const __m128i crv = _mm_cmpeq_epi8(v, cr);
-    unsigned himask = mask(v), crm = mask(crv);
     // Only ASCII, C2 A0-BF, C3 80-BF and the punctuation the code page holds (E2 80 90-BF,
     // E2 82 AC, E2 84 A2). A character cut by the block's end waits for the next block,
     // which begins with it.
-    unsigned c2 = mask(_mm_cmpeq_epi8(v, splat(0xC2)));
-    unsigned two = c2 | mask(_mm_cmpeq_epi8(v, splat(0xC3)));
-    unsigned e2 = mask(_mm_cmpeq_epi8(v, splat(0xE2)));
-    unsigned conts = mask(_mm_cmpeq_epi8(_mm_and_si128(v, splat(0xC0)), splat(0x80)));
-    const unsigned cut = ((two | e2) >> 15) ? 1 : (e2 >> 14) ? 2 : 0;
+    const __m128i c2v = _mm_cmpeq_epi8(v, splat(0xC2)), c3v = _mm_cmpeq_epi8(v, splat(0xC3));
+    const __m128i e2v = _mm_cmpeq_epi8(v, splat(0xE2));
+    const __m128i leadv = _mm_or_si128(_mm_or_si128(c2v, c3v), e2v);
+    const unsigned leads = mask(leadv), e2 = mask(e2v);
+    const unsigned cut = (leads >> 15) ? 1 : (e2 >> 14) ? 2 : 0;
     const unsigned whole = 0xFFFFu >> cut;
-    c2 &= whole;
-    two &= whole;
-    e2 &= whole;
-    conts &= whole;
-    himask &= whole;
-    crm &= whole;
     // The Windows-1252 byte of each third byte of a three-byte character, 0 for none.
     const __m128i mid = _mm_slli_si128(v, 1); // each third byte's second
     const __m128i low4 = _mm_and_si128(v, splat(0x0F));
@@ -322,13 +315,21 @@ std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_
         _mm_and_si128(_mm_cmpeq_epi8(mid, splat(0x84)), _mm_cmpeq_epi8(v, splat(0xA2)));
     r = _mm_or_si128(r, _mm_and_si128(euro, splat(punct.euro)));
     r = _mm_or_si128(r, _mm_and_si128(tm, splat(punct.trademark)));
-    const unsigned thirds = e2 << 2;
-    const unsigned heldthirds = ~mask(_mm_cmpeq_epi8(r, _mm_setzero_si128())) & thirds;
-    // C2 80-9F are the control characters the code page mostly lacks.
-    const unsigned low = mask(_mm_cmplt_epi8(v, splat(0xA0))); // 80 to 9F among the high
-    if ((((two << 1) | (e2 << 1) | thirds) != conts) | (himask != (two | e2 | conts)) |
-        (((c2 << 1) & low) != 0) | (heldthirds != thirds))
-      return false;
+    // Wrong: a continuation byte where none belongs or none where one does, a high byte that
+    // is neither, C2 before 80-9F (the control characters the code page mostly lacks), a
+    // third byte without a byte in the code page.
+    const __m128i thirdv = _mm_slli_si128(e2v, 2);
+    const __m128i contv = _mm_cmpeq_epi8(_mm_and_si128(v, splat(0xC0)), splat(0x80));
+    const __m128i want = _mm_or_si128(_mm_slli_si128(leadv, 1), thirdv);
+    const __m128i hi = _mm_cmplt_epi8(v, _mm_setzero_si128());
+    __m128i wrong = _mm_xor_si128(want, contv);
+    wrong = _mm_or_si128(wrong, _mm_andnot_si128(_mm_or_si128(leadv, contv), hi));
+    wrong =
+        _mm_or_si128(wrong, _mm_and_si128(_mm_slli_si128(c2v, 1), _mm_cmplt_epi8(v, splat(0xA0))));
+    wrong = _mm_or_si128(wrong, _mm_and_si128(thirdv, _mm_cmpeq_epi8(r, _mm_setzero_si128())));
+    if (mask(wrong) & whole) return false;
+    const unsigned crm = mask(crv) & whole;
+    const unsigned two = leads & ~e2 & whole;
     // C3 xx is xx + 40; a third byte takes the code page's byte.
     __m128i value = _mm_add_epi8(
         v, _mm_and_si128(_mm_slli_si128(_mm_cmpeq_epi8(v, splat(0xC3)), 1), splat(0x40)));
@@ -336,7 +337,7 @@ std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_
     // Each CR LF loses the byte the file's line end lacks; a CR or LF alone stays. The LF of
     // a pair whose CR ended the last block is the first byte.
     const unsigned pcr = crm & mask(_mm_cmpeq_epi8(load(p + i + 1), lf));
-    unsigned drop = two | e2 | (e2 << 1);
+    unsigned drop = (two | e2 | (e2 << 1)) & whole;
     if (lineend == LineEnd::lf) drop |= pcr;
     if (lineend == LineEnd::cr) drop |= (pcr << 1) | lastpair;
     lastpair = lineend == LineEnd::crlf ? 0 : pcr >> 15;

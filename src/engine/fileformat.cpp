@@ -56,10 +56,13 @@ const std::array<unsigned char, kTableEnd>& cp1252bytes() {
   return table;
 }
 
-// The block converters with byte shuffles, from the SSSE3 level up.
+#if LEXITALLY_CP1252_SSSE3
+// The block converters with byte shuffles, from the SSSE3 level up; the ones here stay the
+// portable level's and take what those leave.
 bool shuffles() {
   return detail::activelevel() != detail::Level::portable;
 }
+#endif
 
 void putcrlf(char*& o) {
   o[0] = '\r';

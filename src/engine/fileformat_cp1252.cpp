@@ -327,7 +327,11 @@ std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_
     wrong =
         _mm_or_si128(wrong, _mm_and_si128(_mm_slli_si128(c2v, 1), _mm_cmplt_epi8(v, splat(0xA0))));
     wrong = _mm_or_si128(wrong, _mm_and_si128(thirdv, _mm_cmpeq_epi8(r, _mm_setzero_si128())));
-    if (mask(wrong) & whole) return false;
+    // A lead before the cut whose sequence reaches into it is wrong too: the cut is for one
+    // character, the last.
+    const unsigned inside = leads & whole;
+    const unsigned reach = ((inside << 1) | ((e2 & whole) << 2)) & ~whole;
+    if ((mask(wrong) & whole) | reach) return false;
     const unsigned crm = mask(crv) & whole;
     const unsigned two = leads & ~e2 & whole;
     // C3 xx is xx + 40; a third byte takes the code page's byte.

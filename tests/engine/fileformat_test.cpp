@@ -462,14 +462,18 @@ protected:
     ASSERT_EQ(want.counts.crlf, got.counts.crlf);
     ASSERT_EQ(want.counts.lf, got.counts.lf);
     ASSERT_EQ(want.counts.cr, got.counts.cr);
+    ASSERT_EQ(want.text, read({file}).text);
     for (int e = 0; e < 3; ++e) {
       SCOPED_TRACE(engine::lineendlabel(static_cast<LineEnd>(e)));
-      const Written w = write(textparts, static_cast<LineEnd>(e));
-      ASSERT_EQ(wanted[e].refused, w.refused);
-      if (w.refused) {
-        ASSERT_EQ(wanted[e].at, w.at);
-      } else {
-        ASSERT_EQ(shown(wanted[e].bytes), shown(w.bytes));
+      // In the parts, and whole: the blocks begin at other offsets.
+      for (const Written& w :
+           {write(textparts, static_cast<LineEnd>(e)), write({text}, static_cast<LineEnd>(e))}) {
+        ASSERT_EQ(wanted[e].refused, w.refused);
+        if (w.refused) {
+          ASSERT_EQ(wanted[e].at, w.at);
+        } else {
+          ASSERT_EQ(shown(wanted[e].bytes), shown(w.bytes));
+        }
       }
     }
   }
@@ -492,15 +496,27 @@ TEST_P(Windows1252Levels, EachCharacterAndLineEndAtEveryOffsetOfABlock) {
                                           "\xE9\r\n\x80"};
   // Panel text: CR LF and lone CR and LF, letters, punctuation the code page holds and lacks,
   // other characters it holds and lacks, an odd byte, a sequence cut short.
-  const std::vector<std::string> texts = {"\r\n",         "\r",
-                                          "\n",           "\r\r\n",
-                                          "\xC3\xA9",     "\xC2\xA0",
-                                          "\xC2\x81",     "\xC2\x85",
-                                          "\xE2\x82\xAC", "\xE2\x80\x9C\xE2\x80\x9D",
-                                          "\xE2\x80\x80", "\xE2\x84\xA2",
-                                          "\xE2\x84\xA3", "\xC5\xA0",
-                                          "\xE4\xBA\xBA", "\xC3",
-                                          "\xE2\x82",     "\xF0\x9F\x98\x80"};
+  const std::vector<std::string> texts = {"\r\n",
+                                          "\r",
+                                          "\n",
+                                          "\r\r\n",
+                                          "\xC3\xA9",
+                                          "\xC2\xA0",
+                                          "\xC2\x81",
+                                          "\xC2\x85",
+                                          "\xE2\x82\xAC",
+                                          "\xE2\x80\x9C\xE2\x80\x9D",
+                                          "\xE2\x80\x80",
+                                          "\xE2\x84\xA2",
+                                          "\xE2\x84\xA3",
+                                          "\xC5\xA0",
+                                          "\xE4\xBA\xBA",
+                                          "\xC3",
+                                          "\xE2\x82",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xC3\xC3",
+                                          "\xE2\xC3\xA9",
+                                          "\xC3\xE2\x82\xAC"};
   const std::vector<std::string> fills = {"abcdefgh", "\xE9t\xE9 ", "\x93ja\x94 "};
   const std::vector<std::string> textfills = {"abcdefgh", "\xC3\xA9t\xC3\xA9 ",
                                               "\xE2\x80\x9Cja\xE2\x80\x9D\r\n"};

@@ -1,6 +1,7 @@
 #include "engine/fileformat.h"
 
 #include "engine/detail/block16.h"
+#include "engine/detail/kernels.h"
 #include "engine/detail/utf8.h"
 
 #include <algorithm>
@@ -54,6 +55,14 @@ const std::array<unsigned char, kTableEnd>& cp1252bytes() {
   }();
   return table;
 }
+
+#if LEXITALLY_CP1252_SSSE3
+// The block converters with byte shuffles, from the SSSE3 level up; the ones here stay the
+// portable level's and take what those leave.
+bool shuffles() {
+  return detail::activelevel() != detail::Level::portable;
+}
+#endif
 
 void putcrlf(char*& o) {
   o[0] = '\r';
@@ -176,6 +185,9 @@ char* cp1252text(const unsigned char* p, std::size_t n, char* o, LineEnds& ends)
   const auto& forms = utf8forms();
   alignas(16) char trails[48] = {};
   std::size_t i = ends.begin(p, n, o);
+#if LEXITALLY_CP1252_SSSE3
+  if (shuffles()) i = detail::cp1252decodeblocks(p, i, n, o, ends.counts);
+#endif
   while (i < n) {
     if (i + 16 <= n) {
       const Block16 b(p + i);
@@ -599,7 +611,16 @@ struct FileEncoder::State {
   // letters of Western languages (two-byte sequences up to U+00FF) without a table.
   std::size_t cp1252(const unsigned char* p, std::size_t n, bool final, char*& o) {
     std::size_t i = 0;
+#if LEXITALLY_CP1252_SSSE3
+    const bool fast = shuffles();
+#endif
     while (i < n) {
+#if LEXITALLY_CP1252_SSSE3
+      if (fast) {
+        i = detail::cp1252encodeblocks(p, i, n, format.lineend, o);
+        if (i >= n) break;
+      }
+#endif
       if (i + 16 <= n) {
         const Block16 b(p + i);
         const unsigned crm = b.eq('\r'), high = b.high();

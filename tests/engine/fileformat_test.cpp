@@ -4,6 +4,7 @@
 #include "engine/encoding.h"
 #include "engine/fileformat.h"
 #include "engine/memotext.h"
+#include "levels.h"
 
 #include <gtest/gtest.h>
 
@@ -406,5 +407,185 @@ TEST(FileFormat, LongTextsAcrossSlices) {
     }
   }
 }
+
+// Windows-1252 at each dispatch level against the portable converters, which are the
+// reference: the same text, the same line-end counts, the same bytes written, the same
+// character refused. The block converters work 16 bytes at a time, so the cases put every kind
+// of character and line end at every offset around a block's end, and cut the feed there.
+class Windows1252Levels : public LevelTest {
+protected:
+  struct Read {
+    std::string text;
+    engine::LineEndCounts counts;
+  };
+  struct Written {
+    std::string bytes;
+    bool refused = false;
+    std::uint64_t at = 0;
+  };
+  static Read read(const std::vector<std::string_view>& parts) {
+    Read r;
+    engine::FileDecoder decoder(FileEncoding::windows1252,
+                                [&](std::string_view s) { r.text += s; });
+    for (const std::string_view part : parts)
+      decoder.feed(part);
+    decoder.finish();
+    r.counts = decoder.lineends();
+    return r;
+  }
+  static Written write(const std::vector<std::string_view>& pieces, LineEnd lineend) {
+    Written w;
+    engine::FileEncoder encoder({FileEncoding::windows1252, lineend, false},
+                                [&](std::string_view s) { w.bytes += s; });
+    for (const std::string_view piece : pieces)
+      encoder.feed(piece);
+    encoder.finish();
+    w.refused = encoder.cannothold();
+    w.at = encoder.unheldat();
+    return w;
+  }
+  // Reading and writing in these parts give what the portable level gives for the whole.
+  void same(std::string_view file, std::string_view text,
+            const std::vector<std::string_view>& fileparts,
+            const std::vector<std::string_view>& textparts) {
+    using engine::detail::Level;
+    engine::detail::setlevel(Level::portable);
+    const Read want = read({file});
+    Written wanted[3];
+    for (int e = 0; e < 3; ++e)
+      wanted[e] = write({text}, static_cast<LineEnd>(e));
+    engine::detail::setlevel(GetParam());
+    SCOPED_TRACE("file " + shown(file) + "\ntext " + shown(text));
+    const Read got = read(fileparts);
+    ASSERT_EQ(shown(want.text), shown(got.text));
+    ASSERT_EQ(want.text, reference(file, FileEncoding::windows1252));
+    ASSERT_EQ(want.counts.crlf, got.counts.crlf);
+    ASSERT_EQ(want.counts.lf, got.counts.lf);
+    ASSERT_EQ(want.counts.cr, got.counts.cr);
+    ASSERT_EQ(want.text, read({file}).text);
+    for (int e = 0; e < 3; ++e) {
+      SCOPED_TRACE(engine::lineendlabel(static_cast<LineEnd>(e)));
+      // In the parts, and whole: the blocks begin at other offsets.
+      for (const Written& w :
+           {write(textparts, static_cast<LineEnd>(e)), write({text}, static_cast<LineEnd>(e))}) {
+        ASSERT_EQ(wanted[e].refused, w.refused);
+        if (w.refused) {
+          ASSERT_EQ(wanted[e].at, w.at);
+        } else {
+          ASSERT_EQ(shown(wanted[e].bytes), shown(w.bytes));
+        }
+      }
+    }
+  }
+};
+
+TEST_P(Windows1252Levels, EachCharacterAndLineEndAtEveryOffsetOfABlock) {
+  // Windows-1252 bytes: line ends and pairs, letters from A0 (two bytes of UTF-8), bytes 80 to
+  // 9F (three bytes, or two for the few the code page leaves undefined).
+  const std::vector<std::string> bytes = {"\r\n",
+                                          "\r",
+                                          "\n",
+                                          "\r\r\n",
+                                          "\n\r",
+                                          "\xE9",
+                                          "\xA0\xFF",
+                                          "\x80",
+                                          "\x81",
+                                          "\x99\x9F",
+                                          std::string(16, '\xC0'),
+                                          "\xE9\r\n\x80"};
+  // Panel text: CR LF and lone CR and LF, letters, punctuation the code page holds and lacks,
+  // other characters it holds and lacks, an odd byte, a sequence cut short.
+  const std::vector<std::string> texts = {"\r\n",
+                                          "\r",
+                                          "\n",
+                                          "\r\r\n",
+                                          "\xC3\xA9",
+                                          "\xC2\xA0",
+                                          "\xC2\x81",
+                                          "\xC2\x85",
+                                          "\xE2\x82\xAC",
+                                          "\xE2\x80\x9C\xE2\x80\x9D",
+                                          "\xE2\x80\x80",
+                                          "\xE2\x84\xA2",
+                                          "\xE2\x84\xA3",
+                                          "\xC5\xA0",
+                                          "\xE4\xBA\xBA",
+                                          "\xC3",
+                                          "\xE2\x82",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xC3\xC3",
+                                          "\xE2\xC3\xA9",
+                                          "\xC3\xE2\x82\xAC"};
+  const std::vector<std::string> fills = {"abcdefgh", "\xE9t\xE9 ", "\x93ja\x94 "};
+  const std::vector<std::string> textfills = {"abcdefgh", "\xC3\xA9t\xC3\xA9 ",
+                                              "\xE2\x80\x9Cja\xE2\x80\x9D\r\n"};
+  const auto around = [](const std::string& fill, const std::string& what, std::size_t at) {
+    std::string s;
+    while (s.size() < at)
+      s += fill;
+    s.resize(at);
+    s += what;
+    while (s.size() < at + what.size() + 40)
+      s += fill;
+    return s;
+  };
+  for (std::size_t at = 0; at < 36; ++at)
+    for (std::size_t f = 0; f < fills.size(); ++f)
+      for (std::size_t k = 0; k < std::max(bytes.size(), texts.size()); ++k) {
+        // The fill may end inside a character: then the text begins with an odd byte, which
+        // is one more case.
+        const std::string file = around(fills[f], bytes[k % bytes.size()], at);
+        const std::string text = around(textfills[f], texts[k % texts.size()], at);
+        // Cut once where the thing begins, once a byte after.
+        const std::size_t cut = at + (k % 2);
+        const std::string_view fv(file), tv(text);
+        same(file, text, {fv.substr(0, cut), fv.substr(cut)},
+             {tv.substr(0, std::min(cut, tv.size())), tv.substr(std::min(cut, tv.size()))});
+        if (HasFatalFailure()) return;
+      }
+}
+
+TEST_P(Windows1252Levels, RandomTextsInRandomParts) {
+  std::mt19937 rng(1252);
+  static const char* const characters[] = {"a",
+                                           "b",
+                                           " ",
+                                           "\r\n",
+                                           "\r",
+                                           "\n",
+                                           "\xC3\xA9",
+                                           "\xC2\xA0",
+                                           "\xC2\x9D",
+                                           "\xC2\x80",
+                                           "\xE2\x82\xAC",
+                                           "\xE2\x80\x9C",
+                                           "\xC5\x92",
+                                           "\xE2\x80\x80",
+                                           "\xE4\xBA\xBA",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xC3",
+                                           "\xE2\x84\xA2"};
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t length = rng() % 4 ? rng() % 100 : rng() % 40000;
+    // Dense or sparse in everything but ASCII (now and then with long runs of it), and half
+    // the texts held by the code page whole.
+    const unsigned spread = rng() % 4 ? 1 + rng() % 8 : 300;
+    const bool held = rng() % 2;
+    std::string file, text;
+    while (file.size() < length) {
+      const unsigned r = rng() % (spread + 1);
+      const auto b = static_cast<char>(r ? 'a' + rng() % 26 : rng() % 256);
+      file += b;
+      std::size_t c = r ? 0 : rng() % std::size(characters);
+      if (held && c >= 13 && c < 17) c = 6;
+      text += r ? std::string(1, b) : characters[c];
+    }
+    same(file, text, randompieces(rng, file), randompieces(rng, text));
+    if (HasFatalFailure()) return;
+  }
+}
+
+LEXITALLY_INSTANTIATE_LEVELS(Windows1252Levels);
 
 } // namespace

@@ -3,8 +3,11 @@
 // block stored as it is or with the changes that turn Windows-1252 letters into the second
 // byte of their UTF-8 form and back. SSE2, which every x86-64 processor has, or plain C++.
 // Internal to the engine.
+#include "engine/fileformat.h"
+
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -89,5 +92,21 @@ inline unsigned bitcount(unsigned m) {
   }();
   return table[m & 0xFF] + table[(m >> 8) & 0xFF];
 }
+
+// Windows-1252 conversions a block at a time with byte shuffles, where the processor has them
+// (fileformat_cp1252.cpp). Both convert p[i, n) from i while a whole block and the byte after
+// it are there, writing at out and moving it on; they return where they stopped. A CR LF is
+// never left half done.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define LEXITALLY_CP1252_SSSE3 1
+// To UTF-8, every line end made CR LF and counted; it converts every block.
+std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_t n, char*& out,
+                               LineEndCounts& counts);
+// From UTF-8 with CR LF pairs made the line end's; it stops at a block with a character it
+// leaves to the exact path: one the code page may lack, one not whole in the block, an odd
+// byte.
+std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_t n,
+                               LineEnd lineend, char*& out);
+#endif
 
 } // namespace engine::detail

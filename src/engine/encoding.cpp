@@ -16,33 +16,6 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void appendutf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out.push_back(static_cast<char>(u));
-  } else if (u < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else if (u < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (u >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
-}
-
-// The code point of a well-formed sequence of len bytes.
-char32_t decode(const unsigned char* p, std::size_t len) {
-  if (len == 1) return p[0];
-  char32_t u = p[0] & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k)
-    u = (u << 6) | (p[k] & 0x3F);
-  return u;
-}
-
 void appendunit(std::string& out, char16_t unit, bool bigendian) {
   const auto hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
   out.push_back(bigendian ? hi : lo);
@@ -136,12 +109,12 @@ std::string utf16toutf8(std::string_view bytes, bool bigendian) {
     if (u >= 0xD800 && u < 0xDC00 && i + 4 <= bytes.size()) {
       const char16_t v = unit(i + 2);
       if (v >= 0xDC00 && v < 0xE000) {
-        appendutf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (v - 0xDC00));
+        utf8::append(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (v - 0xDC00));
         i += 2;
         continue;
       }
     }
-    appendutf8(out, u); // an unpaired surrogate comes out as three odd bytes
+    utf8::append(out, u); // an unpaired surrogate comes out as three odd bytes
   }
   if (i < bytes.size()) out.push_back(bytes[i]);
   return out;
@@ -160,7 +133,7 @@ static void appendutf16(std::string_view text, bool bigendian, bool atend, bool 
     // The three-byte form of a surrogate, as utf16toutf8 writes an unpaired one.
     if (len == 1 && p[i] == 0xED && i + 3 <= n && p[i + 1] >= 0xA0 && p[i + 1] <= 0xBF &&
         detail::iscontinuation(p[i + 2])) {
-      appendunit(out, static_cast<char16_t>(decode(p + i, 3)), bigendian);
+      appendunit(out, static_cast<char16_t>(utf8::decode(p + i, 3)), bigendian);
       i += 3;
       continue;
     }
@@ -168,7 +141,7 @@ static void appendutf16(std::string_view text, bool bigendian, bool atend, bool 
       out.push_back(static_cast<char>(p[i])); // the last single byte of an odd-length file
       break;
     }
-    const char32_t u = len == 1 ? cp1252char(p[i]) : decode(p + i, len);
+    const char32_t u = len == 1 ? cp1252char(p[i]) : utf8::decode(p + i, len);
     if (u >= 0x10000) {
       appendunit(out, static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)), bigendian);
       appendunit(out, static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF)), bigendian);
@@ -234,7 +207,7 @@ std::string cp1252toutf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
   for (const char c : text)
-    appendutf8(out, cp1252char(static_cast<unsigned char>(c)));
+    utf8::append(out, cp1252char(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -244,7 +217,7 @@ bool utf8tocp1252(std::string_view text, std::string& out) {
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n;) {
     const std::size_t len = detail::charlen(p + i, n - i);
-    const char32_t u = decode(p + i, len);
+    const char32_t u = utf8::decode(p + i, len);
     if (len == 1) {
       out.push_back(static_cast<char>(p[i]));
     } else if (u >= 0xA0 && u < 0x100) {

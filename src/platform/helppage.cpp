@@ -1,5 +1,7 @@
 #include "platform/helppage.h"
 
+#include "engine/utf8chars.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -30,24 +32,6 @@ std::string lowered(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(), lower);
   return out;
-}
-
-void pututf8(std::uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Text with its entities decoded; an & that starts no known entity stays as it is.
@@ -510,7 +494,7 @@ std::string entity(std::string_view name) {
     if (code == 0) return {};
   }
   std::string out;
-  pututf8(code, out);
+  engine::utf8::append(out, static_cast<char32_t>(code));
   return out;
 }
 

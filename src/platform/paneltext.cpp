@@ -1,8 +1,8 @@
 #include "platform/paneltext.h"
 
 #include "engine/encoding.h"
+#include "engine/utf8chars.h"
 #include "platform/cp1252.h"
-#include "platform/utf8chars.h"
 
 namespace platform {
 
@@ -33,10 +33,10 @@ std::string toutf8(QStringView text, bool lines) {
       out += "\r\n";
       i += (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ? 2 : 1;
     } else if (ishigh(c) && i + 1 < n && islow(s[i + 1])) {
-      utf8::append(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+      engine::utf8::append(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (s[i + 1] - 0xDC00));
       i += 2;
     } else {
-      utf8::append(out, c);
+      engine::utf8::append(out, c);
       ++i;
     }
   }
@@ -69,8 +69,8 @@ QString fromutf8(std::string_view text, bool lines) {
       ++i;
       continue;
     }
-    const std::size_t len = utf8::charlength(p + i, n - i);
-    appendchar(out, len == 1 ? engine::cp1252char(b) : utf8::decode(p + i, len));
+    const std::size_t len = engine::utf8::charlen(p + i, n - i);
+    appendchar(out, len == 1 ? engine::cp1252char(b) : engine::utf8::decode(p + i, len));
     i += len;
   }
   return out;

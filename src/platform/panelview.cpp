@@ -487,12 +487,12 @@ void PanelView::setreadonly(bool readonly) {
 // --- Offsets and the caret ----------------------------------------------------------------
 
 std::uint64_t PanelView::charfloor(std::uint64_t pos) const {
-  if (pos == 0 || pos >= text_.size() || !utf8::iscontinuation(text_.at(pos))) return pos;
+  if (pos == 0 || pos >= text_.size() || !engine::utf8::iscontinuation(text_.at(pos))) return pos;
   // Inside a well-formed sequence when its first byte, the nearest byte before that is not a
   // continuation byte, starts one that reaches pos.
   for (std::uint64_t k = 1; k <= 3 && k <= pos; ++k) {
     const unsigned char b = text_.at(pos - k);
-    if (utf8::iscontinuation(b)) continue;
+    if (engine::utf8::iscontinuation(b)) continue;
     return charat(pos - k).len > k ? pos - k : pos;
   }
   return pos;
@@ -513,9 +513,9 @@ Char PanelView::charat(std::uint64_t pos) const {
   const std::uint64_t avail = std::min<std::uint64_t>(4, text_.size() - pos);
   for (std::uint64_t k = 1; k < avail; ++k)
     bytes[k] = text_.at(pos + k);
-  c.len = static_cast<std::uint32_t>(utf8::charlength(bytes, avail));
+  c.len = static_cast<std::uint32_t>(engine::utf8::charlen(bytes, avail));
   c.odd = c.len == 1;
-  c.code = utf8::decode(bytes, c.len);
+  c.code = engine::utf8::decode(bytes, c.len);
   return c;
 }
 

@@ -7,7 +7,7 @@
 
 #include "engine/blocktext.h"
 #include "engine/encoding.h"
-#include "platform/utf8chars.h"
+#include "engine/utf8chars.h"
 
 namespace platform::paneldetail {
 
@@ -72,9 +72,9 @@ void eachchar(const engine::BlockText& text, std::uint64_t from, std::uint64_t t
       if (p[i] < 0x80) {
         c.code = p[i];
       } else {
-        c.len = static_cast<std::uint32_t>(utf8::charlength(p + i, n - i));
+        c.len = static_cast<std::uint32_t>(engine::utf8::charlen(p + i, n - i));
         c.odd = c.len == 1;
-        c.code = utf8::decode(p + i, c.len);
+        c.code = engine::utf8::decode(p + i, c.len);
       }
       if (!f(static_cast<const Char&>(c))) return;
       i += c.len;

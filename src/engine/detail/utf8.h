@@ -3,6 +3,7 @@
 // character is a well-formed sequence (shortest form, no surrogates, at most U+10FFFF) or a
 // single byte that belongs to none, an odd byte. Internal to the engine.
 #include "engine/detail/kernels.h"
+#include "engine/utf8chars.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,41 +12,11 @@
 
 namespace engine::detail {
 
-inline bool iscontinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
-
-// The length of the character at p, given avail > 0 bytes from p: 2 to 4 for a well-formed
-// sequence, 1 for an ASCII or odd byte, 0 when the bytes end inside what may still become a
-// well-formed sequence (a caller at the true end of its text takes that as 1).
-inline std::size_t seqlen(const unsigned char* p, std::size_t avail) {
-  const unsigned char c = p[0];
-  if (c < 0xC2 || c > 0xF4) return 1;
-  std::size_t len = 2;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xF0) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else if (c >= 0xE0) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  }
-  if (avail < 2) return 0;
-  if (p[1] < lo || p[1] > hi) return 1;
-  for (std::size_t k = 2; k < len; ++k) {
-    if (avail <= k) return 0;
-    if (!iscontinuation(p[k])) return 1;
-  }
-  return len;
-}
-
-// The length of the character at p within a text that ends at p + avail.
-inline std::size_t charlen(const unsigned char* p, std::size_t avail) {
-  const std::size_t len = seqlen(p, avail);
-  return len == 0 ? 1 : len;
-}
+using utf8::charbefore;
+using utf8::charlen;
+using utf8::isboundary;
+using utf8::iscontinuation;
+using utf8::seqlen;
 
 // Class bits of the character of len bytes at p: an odd byte has the class of its
 // Windows-1252 character; of the other non-ASCII characters only the section sign (C2 A7) and
@@ -53,25 +24,6 @@ inline std::size_t charlen(const unsigned char* p, std::size_t avail) {
 inline unsigned char classof(const unsigned char* p, std::size_t len) {
   if (len == 1) return kClass[p[0]];
   return (len == 2 && p[0] == 0xC2 && (p[1] == 0xA7 || p[1] == 0xB0)) ? kSepBit : 0;
-}
-
-// Whether a character starts at j of p[0, n): a character never starts inside a well-formed
-// sequence. The answer needs the bytes j - 3 to j + 2; p[0] must be the text's first byte or
-// j >= 3, and n its end or j + 3 <= n.
-inline bool isboundary(const unsigned char* p, std::size_t n, std::size_t j) {
-  if (j >= n || !iscontinuation(p[j])) return true;
-  for (std::size_t k = 1; k <= 3 && k <= j; ++k) {
-    if (iscontinuation(p[j - k])) continue;
-    return charlen(p + j - k, n - (j - k)) <= k;
-  }
-  return true;
-}
-
-// The start of the character that ends right before the boundary j > 0 (bytes j - 4 to j - 1).
-inline std::size_t charbefore(const unsigned char* p, std::size_t j) {
-  for (std::size_t k = 2; k <= 4 && k <= j; ++k)
-    if (seqlen(p + j - k, k) == k) return j - k;
-  return j - 1;
 }
 
 // How many of the last bytes of p[0, n) may still begin a well-formed sequence with the bytes

@@ -153,6 +153,23 @@ inline __m128i lookup32(const unsigned char* table, __m128i low, __m128i high) {
   return _mm_or_si128(_mm_shuffle_epi8(load(table), low), _mm_shuffle_epi8(load(table + 16), high));
 }
 // Sums of the byte counters, which each block raises by at most one.
+// Copies the four blocks at p to o when none of them holds a byte below `quiet` (a line end or
+// a high byte, as the bytes compare signed): long runs of ASCII go through without a block's
+// work. The last block stays in `last` for the block that follows.
+inline bool quietrun(const unsigned char* p, char* o, __m128i quiet, __m128i& last) {
+  const __m128i q0 = load(p), q1 = load(p + 16), q2 = load(p + 32), q3 = load(p + 48);
+  const __m128i loud =
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(q0, quiet), _mm_cmplt_epi8(q1, quiet)),
+                   _mm_or_si128(_mm_cmplt_epi8(q2, quiet), _mm_cmplt_epi8(q3, quiet)));
+  if (mask(loud) != 0) return false;
+  store(o, q0);
+  store(o + 16, q1);
+  store(o + 32, q2);
+  store(o + 48, q3);
+  last = q3;
+  return true;
+}
+
 inline std::uint64_t total(__m128i counters) {
   const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
@@ -238,19 +255,9 @@ std::size_t cp1252decodeblocks(const unsigned char* p, std::size_t i, std::size_
   // text little, where such runs are rare.
   const __m128i quiet = splat(0x0E); // bytes below it: line ends, and the high bytes
   while (i + 81 <= n) {
-    const __m128i q0 = load(p + i), q1 = load(p + i + 16), q2 = load(p + i + 32),
-                  q3 = load(p + i + 48);
-    const __m128i loud =
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(q0, quiet), _mm_cmplt_epi8(q1, quiet)),
-                     _mm_or_si128(_mm_cmplt_epi8(q2, quiet), _mm_cmplt_epi8(q3, quiet)));
-    if (mask(loud) == 0) {
-      store(o, q0);
-      store(o + 16, q1);
-      store(o + 32, q2);
-      store(o + 48, q3);
+    if (quietrun(p + i, o, quiet, before)) {
       o += 64;
       i += 64;
-      before = q3;
       lastpair = 0;
       continue;
     }
@@ -355,17 +362,9 @@ std::size_t cp1252encodeblocks(const unsigned char* p, std::size_t i, std::size_
     return true;
   };
   // Long runs of ASCII without line ends are copied four blocks at a time.
+  __m128i last;
   while (i + 81 <= n) {
-    const __m128i q0 = load(p + i), q1 = load(p + i + 16), q2 = load(p + i + 32),
-                  q3 = load(p + i + 48);
-    const __m128i loud =
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(q0, quiet), _mm_cmplt_epi8(q1, quiet)),
-                     _mm_or_si128(_mm_cmplt_epi8(q2, quiet), _mm_cmplt_epi8(q3, quiet)));
-    if (mask(loud) == 0) {
-      store(o, q0);
-      store(o + 16, q1);
-      store(o + 32, q2);
-      store(o + 48, q3);
+    if (quietrun(p + i, o, quiet, last)) {
       o += 64;
       i += 64;
       lastpair = 0;

@@ -141,7 +141,8 @@ bool TmainF::savememo(platform::TMemo* memo, const QString& name, TMYcustomhisto
   QString reason;
   platform::SaveResult result = platform::writepanel(name, memo->pieces(), format, &reason);
   if (result == platform::SaveResult::unheld) {
-    if (askquestion(QStringLiteral("The text holds characters that ") +
+    // Cancel, not No: "No" would read as saving anyway, which is never done with a "?".
+    if (askorcancel(QStringLiteral("The text holds characters that ") +
                     QString::fromUtf8(engine::encodinglabel(format.encoding)) +
                     QStringLiteral(" cannot hold. Save it as UTF-8 instead?"))) {
       format.encoding = engine::FileEncoding::utf8;

@@ -95,6 +95,11 @@ bool askquestion(const QString& text) {
                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool askorcancel(const QString& text) {
+  return showbox(QMessageBox::Question, QStringLiteral("Lexitally"), text,
+                 QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+}
+
 bool isdown(std::int16_t keystate) {
   return keystate < 0;
 }

@@ -27,6 +27,8 @@ void infomsg(const QString& text);    // caption "Information", information icon
 bool askyesno(const QString& text);   // warning box with Yes and No; true only for Yes
 // Caption "Lexitally", question icon, Yes and No; true only for Yes.
 bool askquestion(const QString& text);
+// Caption "Lexitally", question icon, Yes and Cancel; true only for Yes. Escape cancels.
+bool askorcancel(const QString& text);
 
 // True when bit 15 of the key state is set.
 bool isdown(std::int16_t keystate);

@@ -134,7 +134,7 @@ TEST_F(EncodingTest, SavingACharacterTheEncodingCannotHoldAsksForUtf8) {
   const QString question =
       "The text holds characters that Windows-1252 cannot hold. Save it as UTF-8 instead?";
   {
-    const std::vector<filestest::Seen> seen = save1(file, {filestest::press(QMessageBox::No)});
+    const std::vector<filestest::Seen> seen = save1(file, {filestest::press(QMessageBox::Cancel)});
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].caption, "Lexitally");
     EXPECT_EQ(seen[2].text, question);
